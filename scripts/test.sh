@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The whole test suite: a Release build and an AddressSanitizer/UBSan build, each through ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh test
+jobs=$(nproc)
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+# Tests labelled "external" load the plug-in into programs we did not build;
+# a sanitized library cannot be loaded there, so the sanitizer run skips them.
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORVIN_SANITIZE=ON -DQUORVIN_BENCH=OFF
+cmake --build build/sanitize -j "$jobs"
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE external
+
+if [[ -x scripts/test-windows.sh ]]; then
+  scripts/test-windows.sh
+fi
