@@ -35,11 +35,17 @@ void VisualizationData::set_frozen(bool frozen) noexcept {
     frozen_.store(frozen ? 1.0f : 0.0f, relaxed);
 }
 
-void VisualizationData::set_tempo(float bpm) noexcept { tempo_.store(bpm, relaxed); }
+void VisualizationData::set_tempo(float bpm) noexcept {
+    tempo_.store(bpm, relaxed);
+}
 
-void VisualizationData::set_lfo_phase(float phase) noexcept { lfo_phase_.store(phase, relaxed); }
+void VisualizationData::set_lfo_phase(float phase) noexcept {
+    lfo_phase_.store(phase, relaxed);
+}
 
-void VisualizationData::set_trigger() noexcept { trigger_indicator_.store(1.0f, relaxed); }
+void VisualizationData::set_trigger() noexcept {
+    trigger_indicator_.store(1.0f, relaxed);
+}
 
 void VisualizationData::decay_trigger(float factor) noexcept {
     const float value = trigger_indicator_.load(relaxed);
@@ -69,24 +75,29 @@ VisualizationData::get_all_node_levels() const noexcept {
     return levels;
 }
 
-float VisualizationData::get_exciter_level() const noexcept { return exciter_level_.load(relaxed); }
+float VisualizationData::get_exciter_level() const noexcept {
+    return exciter_level_.load(relaxed);
+}
 
 std::pair<float, float> VisualizationData::get_output_levels() const noexcept {
     return {output_level_left_.load(relaxed), output_level_right_.load(relaxed)};
 }
 
-float VisualizationData::get_lfo_phase() const noexcept { return lfo_phase_.load(relaxed); }
+float VisualizationData::get_lfo_phase() const noexcept {
+    return lfo_phase_.load(relaxed);
+}
 
 float VisualizationData::get_trigger_indicator() const noexcept {
     return trigger_indicator_.load(relaxed);
 }
 
-bool VisualizationData::is_frozen() const noexcept { return frozen_.load(relaxed) > 0.5f; }
+bool VisualizationData::is_frozen() const noexcept {
+    return frozen_.load(relaxed) > 0.5f;
+}
 
 std::optional<float> VisualizationData::get_tempo() const {
     const float bpm = tempo_.load(relaxed);
-    if (bpm > 0.0f)
-        return bpm;
+    if (bpm > 0.0f) return bpm;
     return std::nullopt;
 }
 
