@@ -1,0 +1,45 @@
+# Cross-builds the 64-bit Windows plug-in on Debian with mingw-w64.
+#
+#   cmake -S . -B build/windows -G Ninja \
+#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
+#     -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF -DQUORVIN_EDITOR=OFF
+#
+# The posix thread-model compilers are used because the win32 model lacks std::thread,
+# std::mutex and friends in libstdc++.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(QUORVIN_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${QUORVIN_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QUORVIN_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${QUORVIN_MINGW_TRIPLE}-windres)
+set(CMAKE_AR ${QUORVIN_MINGW_TRIPLE}-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB ${QUORVIN_MINGW_TRIPLE}-ranlib CACHE FILEPATH "")
+
+# Look for libraries, headers and CMake packages only in the mingw sysroot, so that none of
+# the Linux build's packages (GoogleTest, Google Benchmark, X11, ...) is taken by mistake.
+set(CMAKE_FIND_ROOT_PATH /usr/${QUORVIN_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Link libstdc++, libgcc and winpthread statically: hosts load the plug-in DLL from their own
+# folder, where no runtime DLL of ours would be found, and a runtime of another version that a
+# host already loaded must not be picked up either.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+
+
+# nlohmann/json is header-only and platform-neutral, so the Linux package's headers serve the
+# Windows build as well. Only its own folder is staged for the cross compiler: /usr/include as a
+# whole would shadow the mingw C library headers.
+set(QUORVIN_HOST_HEADERS ${CMAKE_BINARY_DIR}/mingw-host-headers)
+if(EXISTS /usr/include/nlohmann AND NOT EXISTS ${QUORVIN_HOST_HEADERS}/nlohmann)
+  file(MAKE_DIRECTORY ${QUORVIN_HOST_HEADERS})
+  file(CREATE_LINK /usr/include/nlohmann ${QUORVIN_HOST_HEADERS}/nlohmann SYMBOLIC)
+endif()
+set(CMAKE_CXX_FLAGS_INIT "-isystem ${QUORVIN_HOST_HEADERS}")
+set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-packages/nlohmann_json CACHE PATH
+    "nlohmann/json for the Windows cross build")
