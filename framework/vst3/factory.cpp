@@ -1,0 +1,124 @@
+#include "factory.h"
+
+#include "text.h"
+
+#include <cstring>
+
+namespace fw::vst3 {
+
+namespace {
+
+// The factory describes exactly one class.
+bool is_our_class(int32_t index) { return index == 0; }
+
+} // namespace
+
+Factory* Factory::make(const ClassIdentity& identity, const IPluginFactoryVtbl* face1,
+                       const IPluginFactory2Vtbl* face2, const IPluginFactory3Vtbl* face3) {
+    return new Factory{face1,
+                       face2,
+                       face3,
+                       {1},
+                       std::string(identity.subcategories),
+                       identity.class_id,
+                       std::string(identity.name),
+                       std::string(identity.vendor),
+                       std::string(identity.version),
+                       std::string(identity.url),
+                       std::string(identity.email)};
+}
+
+tresult Factory::query_interface(const char* iid, void** obj) {
+    if (obj == nullptr)
+        return kInvalidArgument;
+    void* face = nullptr;
+    if (iid::FUnknown.matches(iid) || iid::IPluginFactory.matches(iid))
+        face = &factory_vtbl;
+    else if (iid::IPluginFactory2.matches(iid))
+        face = &factory2_vtbl;
+    else if (iid::IPluginFactory3.matches(iid))
+        face = &factory3_vtbl;
+    *obj = face;
+    if (face == nullptr)
+        return kNoInterface;
+    add_ref();
+    return kResultOk;
+}
+
+uint32_t Factory::add_ref() { return ref_count.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+uint32_t Factory::release() {
+    const uint32_t left = ref_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+tresult Factory::get_factory_info(PFactoryInfo* info) const {
+    if (info == nullptr)
+        return kInvalidArgument;
+    copy_text(info->vendor, vendor);
+    copy_text(info->url, url);
+    copy_text(info->email, email);
+    info->flags = kUnicode;
+    return kResultOk;
+}
+
+int32_t Factory::count_classes() const { return 1; }
+
+tresult Factory::get_class_info(int32_t index, PClassInfo* info) const {
+    if (!is_our_class(index) || info == nullptr)
+        return kInvalidArgument;
+    std::memcpy(info->cid, class_id.bytes, sizeof info->cid);
+    info->cardinality = kManyInstances;
+    copy_text(info->category, kAudioModuleClass);
+    copy_text(info->name, name);
+    return kResultOk;
+}
+
+tresult Factory::get_class_info2(int32_t index, PClassInfo2* info) const {
+    if (!is_our_class(index) || info == nullptr)
+        return kInvalidArgument;
+    std::memcpy(info->cid, class_id.bytes, sizeof info->cid);
+    info->cardinality = kManyInstances;
+    copy_text(info->category, kAudioModuleClass);
+    copy_text(info->name, name);
+    info->class_flags = kSimpleModeSupported;
+    copy_text(info->sub_categories, subcategories);
+    copy_text(info->vendor, vendor);
+    copy_text(info->version, version);
+    copy_text(info->sdk_version, kSdkVersion);
+    return kResultOk;
+}
+
+tresult Factory::get_class_info_unicode(int32_t index, PClassInfoW* info) const {
+    if (!is_our_class(index) || info == nullptr)
+        return kInvalidArgument;
+    std::memcpy(info->cid, class_id.bytes, sizeof info->cid);
+    info->cardinality = kManyInstances;
+    copy_text(info->category, kAudioModuleClass);
+    copy_text(info->name, name);
+    info->class_flags = kSimpleModeSupported;
+    copy_text(info->sub_categories, subcategories);
+    copy_text(info->vendor, vendor);
+    copy_text(info->version, version);
+    copy_text(info->sdk_version, kSdkVersion);
+    return kResultOk;
+}
+
+tresult Factory::create_instance(FIDString cid, FIDString iid, void** obj,
+                                 CreateInstanceFn create) const {
+    if (obj != nullptr)
+        *obj = nullptr;
+    if (cid == nullptr || iid == nullptr || obj == nullptr || !class_id.matches(cid))
+        return kInvalidArgument;
+    if (create(iid, obj) != kResultOk) {
+        *obj = nullptr;
+        return kInvalidArgument;
+    }
+    return kResultOk;
+}
+
+tresult Factory::set_host_context(FUnknown*) { return kResultOk; }
+
+} // namespace fw::vst3
