@@ -1,0 +1,45 @@
+#include "synth/impulse.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace pellmor::synth {
+
+float FilteredImpulse::process() {
+    if (!active) return 0.0f;
+
+    // Recomputed every sample so that frequency changes take effect at once.
+    const float f = 2.0f * std::sin(std::numbers::pi_v<float> * frequency / sample_rate);
+    const float q = 1.0f - 0.99f * resonance;
+
+    float x = 0.0f;
+    if (pending) {
+        pending = false;
+        // Higher resonance rings quieter, so its impulse is made louder.
+        x = 9.0f * resonance + 1.0f;
+    }
+
+    low += f * band;
+    high = x - low - q * band;
+    band += f * high;
+    position += 1;
+
+    float out;
+    switch (mode) {
+    case 0:
+        out = low;
+        break;
+    case 2:
+        out = high;
+        break;
+    default:
+        out = band;
+        break;
+    }
+
+    if (position > 100 && low * low + band * band + high * high < threshold) active = false;
+    if (position >= max_length) active = false;
+    return out;
+}
+
+} // namespace pellmor::synth

@@ -1,0 +1,69 @@
+#include "synth/noise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace pellmor::synth {
+
+namespace {
+
+// Rounds a sample count; anything not positive (a bad rate included) gives an
+// empty burst instead of an undefined float-to-integer conversion.
+uint64_t rounded_count(float samples) {
+    if (!(samples > 0.0f)) return 0;
+    if (samples >= 0x1p64f) return std::numeric_limits<uint64_t>::max();
+    return static_cast<uint64_t>(std::round(samples));
+}
+
+} // namespace
+
+NoiseBurst::NoiseBurst(float rate) : length(rounded_count(0.05f * rate)), sample_rate(rate) {}
+
+void NoiseBurst::set_duration(float ms) {
+    // A value that is not a number falls to the shortest burst.
+    duration_ms = ms >= 1.0f ? std::min(ms, 500.0f) : 1.0f;
+    length = rounded_count(duration_ms * 0.001f * sample_rate);
+}
+
+void NoiseBurst::set_sample_rate(float rate) {
+    sample_rate = rate;
+    length = rounded_count(duration_ms * 0.001f * rate);
+}
+
+float NoiseBurst::process() {
+    if (!active) return 0.0f;
+    if (position >= length) {
+        active = false;
+        return 0.0f;
+    }
+
+    const float white = next_random();
+    float noise = white;
+    switch (color) {
+    case 1: // pink: slower rows refreshed every 2 and every 4 samples
+        pink_1 = white;
+        if (position % 2 == 0) pink_2 = next_random();
+        if (position % 4 == 0) pink_3 = next_random();
+        noise = (pink_2 + white + pink_3 + white) * 0.25f;
+        break;
+    case 2: // brown: leaky integrator of white noise
+        brown = brown * 0.99f + white * 0.1f;
+        noise = std::clamp(brown, -1.0f, 1.0f);
+        break;
+    default:
+        break;
+    }
+
+    const float t = static_cast<float>(position) / static_cast<float>(length);
+    float envelope;
+    if (linear) {
+        envelope = std::max(0.0f, 1.0f - t / std::max(decay, 0.1f));
+    } else {
+        envelope = std::exp(-t * (8.0f - 7.2222223f * (decay - 0.1f)));
+    }
+    position += 1;
+    return noise * envelope;
+}
+
+} // namespace pellmor::synth

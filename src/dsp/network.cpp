@@ -1,0 +1,106 @@
+#include "dsp/network.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace quorvin::dsp {
+
+void ConnectionMatrix::set_full_mesh(std::size_t n, float gain) {
+    for (auto& row : gains)
+        row.fill(0.0f);
+    if (n <= 1) return;
+    n = std::min(n, max_nodes);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            if (i != j) gains[i][j] = gain;
+        }
+    }
+}
+
+FeedbackNetwork::FeedbackNetwork(std::size_t max_delay_samples) {
+    nodes.reserve(max_nodes);
+    for (std::size_t i = 0; i < max_nodes; ++i)
+        nodes.emplace_back(max_delay_samples);
+    matrix.set_full_mesh(4, 1.0f / 6.0f);
+}
+
+void FeedbackNetwork::set_num_nodes(std::size_t n) {
+    std::size_t m = std::min(n, max_nodes);
+    if (m < 3) m = 2;
+    if (m == num_nodes) return;
+    num_nodes = m;
+    normalization = 1.0f / std::sqrt(static_cast<float>(m));
+    update_pan_positions();
+    matrix.set_full_mesh(m, 0.5f / static_cast<float>(std::max<std::size_t>(m - 1, 1)));
+}
+
+void FeedbackNetwork::set_stereo_spread(float spread) {
+    stereo_spread = clamp_or_low(spread, 0.0f, 1.0f);
+    update_pan_positions();
+}
+
+void FeedbackNetwork::update_pan_positions() {
+    const std::size_t n = std::min(num_nodes, max_nodes);
+    if (n <= 1) {
+        pan_positions[0] = 0.0f;
+        pan_left[0] = 0.70710677f;
+        pan_right[0] = 0.70710677f;
+        return;
+    }
+    constexpr float quarter_pi = std::numbers::pi_v<float> / 4.0f;
+    for (std::size_t k = 0; k < n; ++k) {
+        const float position =
+            (static_cast<float>(k) / static_cast<float>(n - 1) * 2.0f - 1.0f) * stereo_spread;
+        const float angle = (position + 1.0f) * quarter_pi;
+        pan_positions[k] = position;
+        pan_left[k] = std::cos(angle);
+        pan_right[k] = std::sin(angle);
+    }
+}
+
+void FeedbackNetwork::set_freeze_mode(uint8_t mode) {
+    if (mode > Partial) mode = Off;
+    if (mode == Off) {
+        if (!frozen) return;
+        freeze_mode = Off;
+        frozen = false;
+        freeze_target = freeze_start;
+        freeze_ramp_remaining = freeze_ramp_length;
+        return;
+    }
+    if (frozen && mode == freeze_mode) return;
+    // A switch between freeze modes keeps the feedback saved when the
+    // freeze began and glides from it again toward the new target.
+    if (!frozen) freeze_start = feedback;
+    freeze_mode = mode;
+    frozen = true;
+    freeze_target = mode == Partial ? partial_freeze_level : 1.0f;
+    freeze_ramp_remaining = freeze_ramp_length;
+}
+
+std::array<float, FeedbackNetwork::max_nodes> FeedbackNetwork::get_node_levels() const {
+    std::array<float, max_nodes> levels{};
+    for (std::size_t k = 0; k < num_nodes && k < max_nodes; ++k)
+        levels[k] = std::fabs(nodes[k].last_output);
+    return levels;
+}
+
+void FeedbackNetwork::set_sample_rate(float sample_rate) {
+    for (auto& node : nodes)
+        node.set_sample_rate(sample_rate);
+    // Keeps the ramp at 100 ms; a running ramp's remaining count is not rescaled.
+    freeze_ramp_length = freeze_ramp_length / freeze_ramp_sample_rate * sample_rate;
+    freeze_ramp_sample_rate = sample_rate;
+}
+
+void FeedbackNetwork::reset() {
+    for (auto& node : nodes)
+        node.reset();
+    freeze_mode = Off;
+    frozen = false;
+    freeze_target = freeze_start;
+    freeze_ramp_remaining = 0.0f;
+}
+
+} // namespace quorvin::dsp

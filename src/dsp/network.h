@@ -1,0 +1,142 @@
+#pragma once
+
+#include "dsp/interfaces.h"
+#include "dsp/node.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorvin::dsp {
+
+// Feedback routing: gains[source][destination], diagonal always 0.
+struct ConnectionMatrix {
+    static constexpr std::size_t max_nodes = 8;
+
+    std::array<std::array<float, max_nodes>, max_nodes> gains{};
+
+    // Every pair of distinct nodes below n at `gain`, all else 0.
+    void set_full_mesh(std::size_t n, float gain);
+};
+
+// Two to eight delay nodes that all feed one another, with equal-power
+// panning, damping and a freeze that sustains what the network holds.
+//
+// Bad input: a sample that is not finite is stored in the delay lines and,
+// through the feedback, spreads to every active node, so the output stays
+// non-finite until `reset`. Nothing crashes. The owner is expected to check
+// the output and call `reset`, which clears every sample written since the
+// last clear (the NaNs included) at a cost proportional to what was written.
+struct FeedbackNetwork {
+    static constexpr std::size_t max_nodes = ConnectionMatrix::max_nodes;
+
+    enum FreezeMode : uint8_t { Off = 0, Full = 1, WithInput = 2, Partial = 3 };
+
+    std::vector<Node> nodes; // always eight; the first num_nodes are active
+    std::array<bool, max_nodes> input_left{true, false, false, false, false, false, false, false};
+    std::array<bool, max_nodes> input_right{false, true, false, false, false, false, false, false};
+    float freeze_target = 0.8f;
+    float freeze_ramp_length = 4410.0f; // 100 ms at freeze_ramp_sample_rate
+    float freeze_ramp_remaining = 0.0f;
+    float freeze_start = 0.8f; // feedback saved when the freeze began
+    float partial_freeze_level = 0.95f;
+    float freeze_ramp_sample_rate = 44100.0f;
+    uint8_t freeze_mode = Off;
+    bool frozen = false;
+    ConnectionMatrix matrix;
+    std::size_t num_nodes = 4;
+    std::array<float, max_nodes> pan_positions{};
+    std::array<float, max_nodes> pan_left{0.707f, 0.707f, 0.707f, 0.707f,
+                                          0.707f, 0.707f, 0.707f, 0.707f};
+    std::array<float, max_nodes> pan_right{0.707f, 0.707f, 0.707f, 0.707f,
+                                           0.707f, 0.707f, 0.707f, 0.707f};
+    float feedback = 0.8f;       // 0 to 1.5 (the owner clamps it)
+    float damping = 0.0f;        // 0 to 1 (the owner clamps it)
+    float stereo_spread = 0.0f;  // 0 to 1
+    float normalization = 0.5f;  // 1 / sqrt(num_nodes)
+
+    // Allocates the eight delay lines (each capped at 1,920,000 samples) here
+    // and never again. The memory comes as untouched zero pages.
+    explicit FeedbackNetwork(std::size_t max_delay_samples);
+
+    // 0, 1 and 2 give 2; above 8 gives 8. Rebuilds the mesh and the pan
+    // gains only when the count changes.
+    void set_num_nodes(std::size_t n);
+    void set_stereo_spread(float spread);
+    void update_pan_positions();
+
+    // The freeze control, called once per block with the freeze parameter's
+    // index; acts only on a change. Unknown indexes count as Off.
+    void set_freeze_mode(uint8_t mode);
+
+    // |last output| of each active node, 0 for the inactive ones.
+    std::array<float, max_nodes> get_node_levels() const;
+
+    void set_sample_rate(float sample_rate);
+
+    // Clears every node and ends any freeze; every setting stays.
+    void reset();
+
+    StereoSample process_with_exciter(float in_left, float in_right, float exciter,
+                                      float exciter_spread) {
+        const std::size_t n = num_nodes;
+        if (n == 0) return {};
+
+        float ramp = freeze_target;
+        if (freeze_ramp_remaining > 0.0f) {
+            freeze_ramp_remaining -= 1.0f;
+            const float t = 1.0f - freeze_ramp_remaining / freeze_ramp_length;
+            ramp = freeze_start + (freeze_target - freeze_start) * (3.0f - 2.0f * t) * (t * t);
+        }
+        const float gate = freeze_mode == Full ? 0.0f : 1.0f;
+        const float fbe = (frozen ? ramp : feedback) * (1.0f - damping);
+
+        // Feedback from the outputs of the previous sample.
+        std::array<float, max_nodes> acc{};
+        for (std::size_t i = 0; i < n; ++i) {
+            const float source = nodes[i].last_output;
+            const auto& row = matrix.gains[i];
+            for (std::size_t k = 0; k < n; ++k) {
+                if (k != i) acc[k] += (row[k] * source) * fbe;
+            }
+        }
+
+        const float l = in_left * gate;
+        const float r = in_right * gate;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (input_left[k]) acc[k] += l;
+            if (input_right[k]) acc[k] += r;
+        }
+
+        // The exciter shares always add up to x.
+        const float x = exciter * gate;
+        const float inv_n = 1.0f / static_cast<float>(n);
+        float first_share;
+        float other_share;
+        if (exciter_spread <= 0.0f) {
+            first_share = x;
+            other_share = 0.0f;
+        } else if (exciter_spread < 1.0f && n > 1) {
+            first_share = x * ((inv_n - 1.0f) * exciter_spread + 1.0f);
+            other_share = x * exciter_spread / static_cast<float>(n);
+        } else {
+            first_share = x / static_cast<float>(n);
+            other_share = first_share;
+        }
+
+        float left = 0.0f;
+        float right = 0.0f;
+        for (std::size_t k = 0; k < n; ++k) {
+            const float y = nodes[k].process(acc[k] + (k == 0 ? first_share : other_share));
+            left += pan_left[k] * y;
+            right += pan_right[k] * y;
+        }
+        return {normalization * left, normalization * right};
+    }
+};
+
+static_assert(Resettable<FeedbackNetwork>);
+static_assert(SampleRateDependent<FeedbackNetwork>);
+
+} // namespace quorvin::dsp

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace quorvin::dsp {
+
+// A fixed-size block of zero-initialised floats taken from calloc.
+//
+// Unlike value-initialising a std::vector, calloc lets the OS hand out large
+// blocks as untouched zero pages, so eight 7.7 MB delay lines cost no memory
+// traffic until samples are actually written into them.
+class ZeroedBuffer {
+public:
+    ZeroedBuffer() = default;
+
+    explicit ZeroedBuffer(std::size_t size)
+        : data_(static_cast<float*>(std::calloc(size, sizeof(float)))), size_(size) {
+        if (data_ == nullptr && size != 0) throw std::bad_alloc();
+    }
+
+    ZeroedBuffer(ZeroedBuffer&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+    ZeroedBuffer& operator=(ZeroedBuffer&& other) noexcept {
+        if (this != &other) {
+            std::free(data_);
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+        }
+        return *this;
+    }
+
+    ZeroedBuffer(const ZeroedBuffer&) = delete;
+    ZeroedBuffer& operator=(const ZeroedBuffer&) = delete;
+
+    ~ZeroedBuffer() { std::free(data_); }
+
+    std::size_t size() const { return size_; }
+    float* data() { return data_; }
+    const float* data() const { return data_; }
+    float& operator[](std::size_t index) { return data_[index]; }
+    float operator[](std::size_t index) const { return data_[index]; }
+
+    // Zeroes the first `count` samples (clamped to the size).
+    void clear_prefix(std::size_t count) {
+        if (count > size_) count = size_;
+        if (count != 0) std::memset(data_, 0, count * sizeof(float));
+    }
+
+private:
+    float* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+} // namespace quorvin::dsp
