@@ -16,9 +16,9 @@ struct InterpolatedDelay {
     // requests are raised to it so that every read stays inside the buffer.
     static constexpr std::size_t min_capacity = 5;
 
-    ZeroedBuffer buffer;        // length L, fixed after construction
-    std::size_t write_pos = 0;  // index the next input is written to
-    float delay_samples = 1.0f; // within [1, L - 4]
+    ZeroedBuffer buffer;          // length L, fixed after construction
+    std::size_t write_pos = 0;    // index the next input is written to
+    float delay_samples = 1.0f;   // within [1, L - 4]
     float sample_rate = 44100.0f; // stored for the owner only
 
     // Allocates the only memory the line ever uses.

@@ -111,7 +111,9 @@ void Exciter::set_osc_decay(float ms) {
     osc_decay_coef = decay_coefficient(osc_decay_ms, sample_rate);
 }
 
-void Exciter::set_noise_duration(float ms) { noise.set_duration(ms); }
+void Exciter::set_noise_duration(float ms) {
+    noise.set_duration(ms);
+}
 
 void Exciter::set_attack(float ms) {
     attack_ms = clamp_or_low(ms, 0.0f, 10000.0f);

@@ -100,8 +100,7 @@ struct Exciter {
             }
         }
 
-        return s * level * (velocity_sensitivity * velocity + (1.0f - velocity_sensitivity)) *
-               ramp;
+        return s * level * (velocity_sensitivity * velocity + (1.0f - velocity_sensitivity)) * ramp;
     }
 
 private:

@@ -15,7 +15,9 @@ concept Process = requires(T& component, float input) {
 
 // Clear the running state, keep the settings.
 template <class T>
-concept Resettable = requires(T& component) { component.reset(); };
+concept Resettable = requires(T& component) {
+    component.reset();
+};
 
 // Take a new sample rate in hertz and recompute what depends on it.
 template <class T>

@@ -10,8 +10,8 @@ namespace quorvin::dsp {
 // lookahead, so no latency. The owner sets `envelope` to 0 at initialise,
 // reset and on a panic request.
 struct Limiter {
-    float ceiling = 0.94f;             // about -0.54 dBFS
-    float release_coef = 0.99977326f;  // 100 ms at 44,100 Hz
+    float ceiling = 0.94f;            // about -0.54 dBFS
+    float release_coef = 0.99977326f; // 100 ms at 44,100 Hz
     float envelope = 0.0f;
     float sample_rate = 44100.0f;
     float release_ms = 100.0f;

@@ -51,10 +51,10 @@ struct FeedbackNetwork {
                                           0.707f, 0.707f, 0.707f, 0.707f};
     std::array<float, max_nodes> pan_right{0.707f, 0.707f, 0.707f, 0.707f,
                                            0.707f, 0.707f, 0.707f, 0.707f};
-    float feedback = 0.8f;       // 0 to 1.5 (the owner clamps it)
-    float damping = 0.0f;        // 0 to 1 (the owner clamps it)
-    float stereo_spread = 0.0f;  // 0 to 1
-    float normalization = 0.5f;  // 1 / sqrt(num_nodes)
+    float feedback = 0.8f;      // 0 to 1.5 (the owner clamps it)
+    float damping = 0.0f;       // 0 to 1 (the owner clamps it)
+    float stereo_spread = 0.0f; // 0 to 1
+    float normalization = 0.5f; // 1 / sqrt(num_nodes)
 
     // Allocates the eight delay lines (each capped at 1,920,000 samples) here
     // and never again. The memory comes as untouched zero pages.

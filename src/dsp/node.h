@@ -20,9 +20,9 @@ struct Node {
     InterpolatedDelay delay;
     Drive drive;
     MultiModeFilter filter;
-    float output_gain = 1.0f;  // linear, never negative
-    float last_output = 0.0f;  // read by the network for feedback and levels
-    float mute_gain = 1.0f;    // slews toward 0 (muted) or 1
+    float output_gain = 1.0f;      // linear, never negative
+    float last_output = 0.0f;      // read by the network for feedback and levels
+    float mute_gain = 1.0f;        // slews toward 0 (muted) or 1
     float mute_coef = 0.00415802f; // 5 ms at 48 kHz until set_sample_rate
     bool invert = false;
     bool mute = false;
