@@ -1,0 +1,37 @@
+#pragma once
+
+// What a plug-in type offers the host wrappers. The wrappers are templates over any type that
+// satisfies `fw::Plugin`, so they call the plug-in directly, without tables of operations.
+//
+//   struct MyPlugin {
+//       static const fw::PluginDescriptor& descriptor();
+//       MyPlugin();                                   // the default state, parameters at defaults
+//       fw::ParamMap param_map();                     // host order; pointers stay valid
+//       bool initialize(const fw::BufferConfig&);     // main thread; must not allocate
+//       void reset();                                 // clears processing state; real-time safe
+//       fw::ProcessStatus process(fw::StereoBuffer&, fw::ProcessContext&); // audio thread
+//   };
+
+#include "plugin/descriptor.h"
+
+#include "params/param_map.h"
+#include "process/buffer_config.h"
+#include "process/process_context.h"
+#include "process/stereo_buffer.h"
+
+#include <concepts>
+
+namespace fw {
+
+template <typename P>
+concept Plugin = std::default_initializable<P> &&
+                 requires(P& plugin, const BufferConfig& config, StereoBuffer& buffer,
+                          ProcessContext& context) {
+                     { P::descriptor() } -> std::convertible_to<const PluginDescriptor&>;
+                     { plugin.param_map() } -> std::same_as<ParamMap>;
+                     { plugin.initialize(config) } -> std::same_as<bool>;
+                     { plugin.reset() };
+                     { plugin.process(buffer, context) } -> std::same_as<ProcessStatus>;
+                 };
+
+} // namespace fw
