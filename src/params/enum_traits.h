@@ -58,12 +58,14 @@ constexpr E from_index(int64_t index) {
 
 template <ParamEnum E>
 constexpr std::string_view display_name(E variant) {
-    return EnumInfo<E>::display_names[static_cast<std::size_t>(to_index(from_index<E>(to_index(variant))))];
+    return EnumInfo<E>::display_names[static_cast<std::size_t>(
+        to_index(from_index<E>(to_index(variant))))];
 }
 
 template <ParamEnum E>
 constexpr std::string_view file_name(E variant) {
-    return EnumInfo<E>::file_names[static_cast<std::size_t>(to_index(from_index<E>(to_index(variant))))];
+    return EnumInfo<E>::file_names[static_cast<std::size_t>(
+        to_index(from_index<E>(to_index(variant))))];
 }
 
 // Byte-for-byte match against the preset-file names; each enumeration reads only its own.

@@ -38,19 +38,29 @@ template <>
 struct EnumInfo<NoteDivision> {
     static constexpr std::string_view type_name = "NoteDivision";
     static constexpr std::array file_names = {
-        "Whole"sv,         "HalfDotted"sv,      "Half"sv,         "HalfTriplet"sv,
-        "QuarterDotted"sv, "Quarter"sv,         "QuarterTriplet"sv, "EighthDotted"sv,
-        "Eighth"sv,        "EighthTriplet"sv,   "SixteenthDotted"sv, "Sixteenth"sv,
-        "SixteenthTriplet"sv, "ThirtySecond"sv,
+        "Whole"sv,
+        "HalfDotted"sv,
+        "Half"sv,
+        "HalfTriplet"sv,
+        "QuarterDotted"sv,
+        "Quarter"sv,
+        "QuarterTriplet"sv,
+        "EighthDotted"sv,
+        "Eighth"sv,
+        "EighthTriplet"sv,
+        "SixteenthDotted"sv,
+        "Sixteenth"sv,
+        "SixteenthTriplet"sv,
+        "ThirtySecond"sv,
     };
     static constexpr std::array display_names = {
-        "1/1"sv, "1/2."sv, "1/2"sv,  "1/2T"sv,  "1/4."sv, "1/4"sv,   "1/4T"sv,
-        "1/8."sv, "1/8"sv, "1/8T"sv, "1/16."sv, "1/16"sv, "1/16T"sv, "1/32"sv,
+        "1/1"sv,  "1/2."sv, "1/2"sv,  "1/2T"sv,  "1/4."sv, "1/4"sv,   "1/4T"sv,
+        "1/8."sv, "1/8"sv,  "1/8T"sv, "1/16."sv, "1/16"sv, "1/16T"sv, "1/32"sv,
     };
     // Quarter notes per division; the thirds and sixths are the nearest doubles.
     static constexpr std::array<double, 14> beats = {
-        4.0, 3.0, 2.0, 4.0 / 3.0, 1.5, 1.0, 2.0 / 3.0, 0.75, 0.5, 1.0 / 3.0, 0.375, 0.25,
-        1.0 / 6.0, 0.125,
+        4.0,  3.0, 2.0,       4.0 / 3.0, 1.5,  1.0,       2.0 / 3.0,
+        0.75, 0.5, 1.0 / 3.0, 0.375,     0.25, 1.0 / 6.0, 0.125,
     };
 };
 
@@ -101,8 +111,7 @@ template <>
 struct EnumInfo<FreezeModeParam> {
     static constexpr std::string_view type_name = "FreezeModeParam";
     static constexpr std::array file_names = {"Off"sv, "Full"sv, "WithInput"sv, "Partial"sv};
-    static constexpr std::array display_names = {"Off"sv, "Full"sv, "With Input"sv,
-                                                 "Partial"sv};
+    static constexpr std::array display_names = {"Off"sv, "Full"sv, "With Input"sv, "Partial"sv};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -113,10 +122,8 @@ enum class ExciterSourceParam : int32_t { Off, Impulse, NoiseBurst, Oscillator }
 template <>
 struct EnumInfo<ExciterSourceParam> {
     static constexpr std::string_view type_name = "ExciterSourceParam";
-    static constexpr std::array file_names = {"Off"sv, "Impulse"sv, "NoiseBurst"sv,
-                                              "Oscillator"sv};
-    static constexpr std::array display_names = {"Off"sv, "Impulse"sv, "Noise"sv,
-                                                 "Oscillator"sv};
+    static constexpr std::array file_names = {"Off"sv, "Impulse"sv, "NoiseBurst"sv, "Oscillator"sv};
+    static constexpr std::array display_names = {"Off"sv, "Impulse"sv, "Noise"sv, "Oscillator"sv};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -177,8 +184,8 @@ struct EnumInfo<LfoShapeParam> {
     static constexpr std::string_view type_name = "LfoShapeParam";
     static constexpr std::array file_names = {"Sine"sv, "Triangle"sv, "Sawtooth"sv, "Square"sv,
                                               "SampleAndHold"sv};
-    static constexpr std::array display_names = {"Sine"sv, "Triangle"sv, "Sawtooth"sv,
-                                                 "Square"sv, "S&H"sv};
+    static constexpr std::array display_names = {"Sine"sv, "Triangle"sv, "Sawtooth"sv, "Square"sv,
+                                                 "S&H"sv};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -191,8 +198,8 @@ struct EnumInfo<ModulationTargetParam> {
     static constexpr std::string_view type_name = "ModulationTargetParam";
     static constexpr std::array file_names = {"DelayTimes"sv, "FilterCutoffs"sv, "Feedback"sv,
                                               "ExciterDecay"sv};
-    static constexpr std::array display_names = {"Delay Times"sv, "Filter Cutoffs"sv,
-                                                 "Feedback"sv, "Exciter Decay"sv};
+    static constexpr std::array display_names = {"Delay Times"sv, "Filter Cutoffs"sv, "Feedback"sv,
+                                                 "Exciter Decay"sv};
 };
 
 static_assert(enum_count<NoteDivision>() == 14);
