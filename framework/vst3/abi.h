@@ -79,13 +79,14 @@ inline constexpr tresult kOutOfMemory = 6;
 struct Uid {
     char bytes[16];
 
-    static constexpr Uid from_words(uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4) {
+    static constexpr Uid from_words(uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4,
+                                    bool com_order = com_compatible) {
         Uid uid{};
         auto put = [&](int at, uint32_t word) {
             for (int i = 0; i < 4; ++i)
                 uid.bytes[at + i] = static_cast<char>((word >> (24 - 8 * i)) & 0xFF);
         };
-        if constexpr (com_compatible) {
+        if (com_order) {
             // GUID: Data1 (32 bits), Data2 and Data3 (16 bits each) little-endian.
             for (int i = 0; i < 4; ++i)
                 uid.bytes[i] = static_cast<char>((l1 >> (8 * i)) & 0xFF);
@@ -102,15 +103,15 @@ struct Uid {
         return uid;
     }
 
-    // Sixteen characters read as the four words of an identifier.
-    static constexpr Uid from_text(const char (&text)[17]) {
+    // Sixteen bytes (a text of sixteen characters, say) read as the four words of an identifier.
+    static constexpr Uid from_text(const char* text, bool com_order = com_compatible) {
         auto word = [&](int at) {
             uint32_t w = 0;
             for (int i = 0; i < 4; ++i)
                 w = (w << 8) | static_cast<uint8_t>(text[at + i]);
             return w;
         };
-        return from_words(word(0), word(4), word(8), word(12));
+        return from_words(word(0), word(4), word(8), word(12), com_order);
     }
 
     bool matches(const char* other) const {

@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include <cstring>
+#include <utility>
 
 namespace fw::vst3 {
 
@@ -13,19 +14,29 @@ bool is_our_class(int32_t index) { return index == 0; }
 
 } // namespace
 
-Factory* Factory::make(const ClassIdentity& identity, const IPluginFactoryVtbl* face1,
+Factory* Factory::make(const PluginDescriptor& descriptor, const IPluginFactoryVtbl* face1,
                        const IPluginFactory2Vtbl* face2, const IPluginFactory3Vtbl* face3) {
+    std::string subcategories;
+    for (const char* item : descriptor.vst3_subcategories) {
+        if (!subcategories.empty())
+            subcategories += '|';
+        subcategories += item;
+    }
+    // The descriptor's sixteen bytes are the identifier's reading order; hosts on each platform
+    // expect it in their own memory order.
+    const Uid class_id =
+        Uid::from_text(reinterpret_cast<const char*>(descriptor.vst3_class_id.data()));
     return new Factory{face1,
                        face2,
                        face3,
                        {1},
-                       std::string(identity.subcategories),
-                       identity.class_id,
-                       std::string(identity.name),
-                       std::string(identity.vendor),
-                       std::string(identity.version),
-                       std::string(identity.url),
-                       std::string(identity.email)};
+                       std::move(subcategories),
+                       class_id,
+                       std::string(descriptor.name),
+                       std::string(descriptor.vendor),
+                       std::string(descriptor.version),
+                       std::string(descriptor.url),
+                       std::string(descriptor.email)};
 }
 
 tresult Factory::query_interface(const char* iid, void** obj) {

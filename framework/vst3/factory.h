@@ -7,6 +7,8 @@
 
 #include "abi.h"
 
+#include "plugin/descriptor.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -15,17 +17,6 @@
 #include <type_traits>
 
 namespace fw::vst3 {
-
-// What the factory declares about its one class.
-struct ClassIdentity {
-    std::string_view name;
-    std::string_view vendor;
-    std::string_view version;
-    std::string_view url;
-    std::string_view email;
-    std::string_view subcategories; // already joined with "|"
-    Uid class_id;
-};
 
 inline constexpr const char* kAudioModuleClass = "Audio Module Class";
 inline constexpr const char* kSdkVersion = "VST 3.6.14";
@@ -49,7 +40,7 @@ struct Factory {
 
     // A new factory with reference count 1; the last release frees it.
     template <CreateInstanceFn create>
-    static Factory* make(const ClassIdentity& identity);
+    static Factory* make(const PluginDescriptor& descriptor);
 
     // The factory's first face, the IPluginFactory a host asked for.
     IPluginFactory* as_plugin_factory() { return reinterpret_cast<IPluginFactory*>(&factory_vtbl); }
@@ -66,7 +57,7 @@ struct Factory {
     tresult set_host_context(FUnknown* context);
 
 private:
-    static Factory* make(const ClassIdentity& identity, const IPluginFactoryVtbl* face1,
+    static Factory* make(const PluginDescriptor& descriptor, const IPluginFactoryVtbl* face1,
                          const IPluginFactory2Vtbl* face2, const IPluginFactory3Vtbl* face3);
 };
 
@@ -128,8 +119,8 @@ struct FactoryThunks {
 } // namespace detail
 
 template <CreateInstanceFn create>
-Factory* Factory::make(const ClassIdentity& identity) {
-    return make(identity, &detail::FactoryThunks<0, create>::factory_table,
+Factory* Factory::make(const PluginDescriptor& descriptor) {
+    return make(descriptor, &detail::FactoryThunks<0, create>::factory_table,
                 &detail::FactoryThunks<1, create>::factory2_table,
                 &detail::FactoryThunks<2, create>::factory3_table);
 }
