@@ -1,0 +1,180 @@
+#include <params/param.h>
+#include <params/param_map.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view shapes[] = {"Sine"sv, "Saw"sv, "S&H"sv};
+
+fw::FloatParam gain_param() {
+    return fw::FloatParam({.name = "Gain",
+                           .default_value = 0.0f,
+                           .range = fw::FloatRange::linear(-24.0f, 6.0f),
+                           .unit = " dB",
+                           .smoothing = fw::Smoothing::exponential(10.0f),
+                           .value_to_text = [](float v) { return std::to_string(v); },
+                           .text_to_value = {}});
+}
+
+fw::FloatParam percent_param() {
+    return fw::FloatParam(
+        {.name = "Mix",
+         .default_value = 0.5f,
+         .range = fw::FloatRange::linear(0.0f, 1.0f),
+         .unit = " %",
+         .smoothing = fw::Smoothing::none(),
+         .value_to_text = [](float v) { return std::to_string(static_cast<int>(v * 100)); },
+         .text_to_value = [](std::string_view t) -> std::optional<float> {
+             if (t == "nan") return std::numeric_limits<float>::quiet_NaN();
+             if (t == "inf") return std::numeric_limits<float>::infinity();
+             if (t == "150") return 1.5f;
+             return std::nullopt;
+         }});
+}
+
+TEST(Param, KindsReportTheirStepsAndFlags) {
+    const auto gain = gain_param();
+    const fw::IntParam count({.name = "Nodes", .default_value = 4, .min = 2, .max = 8});
+    const fw::IntParam mask({.name = "Links", .default_value = 1, .max = 255, .hidden = true});
+    const fw::EnumParam shape("Shape", 0, shapes);
+    const fw::BoolParam sync("Sync", true);
+
+    EXPECT_EQ(gain.kind(), fw::ParamKind::Float);
+    EXPECT_EQ(gain.step_count(), 0);
+    EXPECT_EQ(count.step_count(), 6);
+    EXPECT_EQ(shape.step_count(), 2);
+    EXPECT_EQ(sync.step_count(), 1);
+    EXPECT_FALSE(count.is_hidden());
+    EXPECT_TRUE(mask.is_hidden());
+    EXPECT_EQ(gain.unit(), " dB");
+    EXPECT_EQ(sync.default_normalized(), 1.0);
+    EXPECT_TRUE(sync.value());
+}
+
+TEST(Param, SetNormalizedStoresEveryCellAndTargetsTheSmoother) {
+    auto gain = gain_param();
+    gain.set_sample_rate(1000.0f); // 10 ms -> 10 steps
+    gain.set_normalized(0.9);
+    EXPECT_FLOAT_EQ(gain.value(), 3.0f);
+    EXPECT_FLOAT_EQ(gain.unmodulated_value(), 3.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(gain.normalized()), 0.9f);
+    EXPECT_FLOAT_EQ(static_cast<float>(gain.unmodulated_normalized()), 0.9f);
+    EXPECT_EQ(gain.smoother().steps_left(), 10);
+    EXPECT_EQ(gain.smoother().target(), gain.value());
+
+    gain.reset_smoother();
+    EXPECT_EQ(gain.next_smoothed(), gain.value());
+
+    // Out-of-range normalised values clamp; NaN is refused.
+    gain.set_normalized(7.0);
+    EXPECT_EQ(gain.value(), 6.0f);
+    gain.set_normalized(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(gain.value(), 6.0f);
+}
+
+TEST(Param, SetPlainKeepsSteppedValuesAsGivenButFloatsInRange) {
+    fw::IntParam count({.name = "Nodes", .default_value = 4, .min = 2, .max = 8});
+    count.set_plain(100);
+    EXPECT_EQ(count.value(), 100);
+    EXPECT_EQ(count.clamped_value(), 8);
+    EXPECT_EQ(count.normalized(), 1.0);
+
+    fw::EnumParam shape("Shape", 0, shapes);
+    shape.set_plain(-4);
+    EXPECT_EQ(shape.index(), -4);
+    EXPECT_EQ(shape.checked_index(), 0);
+    EXPECT_EQ(shape.to_text(shape.normalized(), true), "Sine");
+    EXPECT_EQ(shape.plain_to_text(99, false), "Sine");
+
+    auto gain = gain_param();
+    gain.set_plain(1e30);
+    EXPECT_EQ(gain.value(), 6.0f);
+    gain.set_plain(-3.0);
+    EXPECT_EQ(gain.value(), -3.0f);
+    gain.set_plain(std::numeric_limits<double>::infinity());
+    gain.set_plain(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(gain.value(), -3.0f);
+}
+
+TEST(Param, TextsFollowTheKindRules) {
+    const auto gain = gain_param();
+    EXPECT_EQ(gain.to_text(0.9, false), std::to_string(3.0f));
+    EXPECT_EQ(gain.to_text(0.9, true), std::to_string(3.0f) + " dB");
+
+    const fw::IntParam count({.name = "Nodes", .default_value = 4, .min = 2, .max = 8});
+    EXPECT_EQ(count.to_text(0.5, true), "5");
+    const fw::EnumParam shape("Shape", 2, shapes);
+    EXPECT_EQ(shape.to_text(1.0, true), "S&H");
+    const fw::BoolParam sync("Sync", false);
+    EXPECT_EQ(sync.to_text(1.0, false), "On");
+    EXPECT_EQ(sync.to_text(0.0, false), "Off");
+}
+
+TEST(Param, HostTextConversion) {
+    const auto gain = gain_param();
+    const auto percent = percent_param();
+    const fw::IntParam count({.name = "Nodes", .default_value = 4, .min = 2, .max = 8});
+    const fw::EnumParam shape("Shape", 0, shapes);
+    const fw::BoolParam sync("Sync", false);
+
+    struct Case {
+        const fw::Param& param;
+        std::string_view text;
+        std::optional<double> normalized;
+    };
+    const Case cases[] = {
+        // No parser: the unit is stripped from the end and a decimal number read.
+        {gain, "-6 dB", 0.6},
+        {gain, "  -6  ", 0.6},
+        {gain, "-6dB", std::nullopt},
+        {gain, "100", 1.0}, // clamped into the range
+        {gain, "nan", std::nullopt},
+        {gain, "-Infinity dB", std::nullopt},
+        // With a parser: non-finite results are refused, out-of-range ones clamped.
+        {percent, "150", 1.0},
+        {percent, "nan", std::nullopt},
+        {percent, "inf", std::nullopt},
+        {percent, "abc", std::nullopt},
+        {count, " 5 ", 0.5},
+        {count, "+8", 1.0},
+        {count, "99999999999", 1.0},
+        {count, "5.5", std::nullopt},
+        {count, "", std::nullopt},
+        {shape, " S&H ", 1.0},
+        {shape, "s&h", std::nullopt},
+        {sync, "ON", 1.0},
+        {sync, " True ", 1.0},
+        {sync, "yes", 0.0},
+        {sync, "", 0.0},
+    };
+    for (const Case& c : cases) {
+        const auto result = c.param.text_to_normalized(c.text);
+        ASSERT_EQ(result.has_value(), c.normalized.has_value()) << c.param.name() << " " << c.text;
+        if (result) {
+            EXPECT_NEAR(*result, *c.normalized, 1e-6) << c.param.name() << " " << c.text;
+        }
+    }
+}
+
+TEST(ParamHash, StaysBelowTheReservedRangeAndNeverChanges) {
+    static_assert(fw::param_hash("") == (2166136261u & 0x7fffffffu));
+    EXPECT_EQ(fw::param_hash("a"), 0xe40c292cu & 0x7fffffffu); // FNV-1a of "a"
+    EXPECT_NE(fw::param_hash("mix"), fw::param_hash("mix_"));
+}
+
+TEST(ParamMap, FindsEntriesByIdentifier) {
+    auto gain = gain_param();
+    fw::BoolParam sync("Sync", false);
+    const fw::ParamMap map = {{"gain", &gain, ""}, {"sync", &sync, "Group"}};
+    EXPECT_EQ(fw::find_param(map, "sync"), &sync);
+    EXPECT_EQ(fw::find_param(map, "nope"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#include <params/smoother.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<float> run(fw::Smoother& smoother, int samples) {
+    std::vector<float> out;
+    for (int i = 0; i < samples; ++i)
+        out.push_back(smoother.next());
+    return out;
+}
+
+TEST(Smoother, ExponentialFollowsItsCoefficientAndLandsOnTheTarget) {
+    fw::Smoother smoother(fw::Smoothing::exponential(1.0f), 0.0f);
+    smoother.set_target(10000.0f, 1.0f); // 10 steps
+    ASSERT_EQ(smoother.steps_left(), 10);
+
+    const float c = static_cast<float>(std::pow(0.0001, 1.0 / 10.0));
+    float expected = 0.0f;
+    const auto values = run(smoother, 12);
+    for (int i = 0; i < 9; ++i) {
+        expected = expected * c + 1.0f * (1.0f - c);
+        EXPECT_FLOAT_EQ(values[i], expected) << i;
+    }
+    EXPECT_EQ(values[9], 1.0f);
+    EXPECT_EQ(values[11], 1.0f);
+    EXPECT_FALSE(smoother.is_smoothing());
+}
+
+TEST(Smoother, LogarithmicMultipliesByAFixedRatio) {
+    fw::Smoother smoother(fw::Smoothing::logarithmic(0.4f), 100.0f);
+    smoother.set_target(10000.0f, 1600.0f); // 4 steps, ratio 2
+    const auto values = run(smoother, 5);
+    EXPECT_FLOAT_EQ(values[0], 200.0f);
+    EXPECT_FLOAT_EQ(values[1], 400.0f);
+    EXPECT_FLOAT_EQ(values[2], 800.0f);
+    EXPECT_EQ(values[3], 1600.0f);
+    EXPECT_EQ(values[4], 1600.0f);
+}
+
+TEST(Smoother, StepCountRoundsAndNonPositiveCountsJump) {
+    fw::Smoother smoother(fw::Smoothing::exponential(50.0f), 0.5f);
+    smoother.set_target(44100.0f, 1.0f);
+    EXPECT_EQ(smoother.steps_left(), 2205);
+
+    smoother.set_target(0.0f, 0.25f); // sample rate not known yet
+    EXPECT_FALSE(smoother.is_smoothing());
+    EXPECT_EQ(smoother.next(), 0.25f);
+
+    fw::Smoother none(fw::Smoothing::none(), 0.0f);
+    none.set_target(48000.0f, 0.75f);
+    EXPECT_EQ(none.next(), 0.75f);
+}
+
+TEST(Smoother, LogarithmicJumpsWhereNoRatioExists) {
+    // From zero or across zero a ratio would give NaN or stay stuck; the value jumps instead.
+    struct Case {
+        float from, to;
+    };
+    for (const Case c : {Case{0.0f, 100.0f}, {100.0f, 0.0f}, {-5.0f, 5.0f}}) {
+        fw::Smoother smoother(fw::Smoothing::logarithmic(30.0f), c.from);
+        smoother.set_target(48000.0f, c.to);
+        EXPECT_EQ(smoother.next(), c.to) << c.from << " -> " << c.to;
+        EXPECT_FALSE(smoother.is_smoothing());
+    }
+}
+
+TEST(Smoother, NewTargetMidGlideStartsFromTheCurrentValue) {
+    fw::Smoother smoother(fw::Smoothing::logarithmic(1.0f), 100.0f);
+    smoother.set_target(2000.0f, 1600.0f); // 2 steps
+    EXPECT_FLOAT_EQ(smoother.next(), 400.0f);
+    smoother.set_target(2000.0f, 100.0f); // ratio 0.5 from 400
+    EXPECT_FLOAT_EQ(smoother.next(), 200.0f);
+    EXPECT_EQ(smoother.next(), 100.0f);
+
+    smoother.set_target(2000.0f, 1600.0f);
+    smoother.reset(42.0f);
+    EXPECT_EQ(smoother.next(), 42.0f);
+}
+
+} // namespace
