@@ -1,0 +1,87 @@
+#pragma once
+
+#include "plugin/editor_window_state.h"
+
+#include "dsp/exciter.h"
+#include "dsp/lfo.h"
+#include "dsp/limiter.h"
+#include "dsp/network.h"
+#include "params/quorvin_params.h"
+#include "viz/visualization_data.h"
+
+#include <plugin/descriptor.h>
+#include <plugin/plugin.h>
+#include <process/buffer_config.h>
+#include <process/process_context.h>
+#include <process/stereo_buffer.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+
+namespace quorvin {
+
+// The plug-in object: owns the sound engine and shares the parameters, the editor's window
+// state and the visualisation data with the framework and any open editor, which may keep
+// them alive after the plug-in itself is gone.
+//
+// Threads: construction, `initialize` and the accessors run on the host's main thread;
+// `reset` and `process` on the audio thread, where nothing allocates, locks or waits. The
+// framework never runs two of these calls at once.
+struct Quorvin {
+    // Capacity of every node's delay line: 10 s at 192 kHz.
+    static constexpr std::size_t max_delay_samples = 1'920'000;
+    static constexpr std::size_t max_nodes = dsp::FeedbackNetwork::max_nodes;
+
+    dsp::FeedbackNetwork network{max_delay_samples};
+    dsp::Exciter exciter;
+    dsp::Lfo lfo;
+    std::shared_ptr<params::QuorvinParams> shared_params =
+        std::make_shared<params::QuorvinParams>();
+    std::shared_ptr<EditorWindowState> editor_state = std::make_shared<EditorWindowState>();
+    std::shared_ptr<viz::VisualizationData> viz_data = std::make_shared<viz::VisualizationData>();
+    // The unmodulated values the LFO works from, rewritten by every parameter copy.
+    std::array<float, max_nodes> base_delay_samples{};
+    std::array<float, max_nodes> base_filter_freqs{1000.0f, 1000.0f, 1000.0f, 1000.0f,
+                                                   1000.0f, 1000.0f, 1000.0f, 1000.0f};
+    dsp::Limiter limiter;
+    float sample_rate = 44100.0f;
+    float base_global_feedback = 0.5f;
+    float base_exciter_decay = 500.0f;
+
+    Quorvin() = default;
+    Quorvin(const Quorvin&) = delete;
+    Quorvin& operator=(const Quorvin&) = delete;
+
+    static const fw::PluginDescriptor& descriptor();
+
+    // New references to the shared objects.
+    std::shared_ptr<params::QuorvinParams> params() const { return shared_params; }
+    fw::ParamMap param_map() { return shared_params->param_map(); }
+
+    // The editor factory joins here once the editor exists: it hands new references to
+    // `shared_params`, `editor_state` and `viz_data` to the editor and nothing else.
+
+    // Takes the sample rate, recomputes every rate-dependent coefficient and clears the
+    // running state. Allocates nothing; always succeeds.
+    bool initialize(const fw::BufferConfig& config);
+
+    // Clears delay lines, filters, freeze, exciter, limiter and LFO phase; keeps settings.
+    void reset();
+
+    // Copies the plain parameter values into the engine (never their smoothers), with the
+    // engine's clamps and, when the tempo is known, tempo-synced delays and LFO rate.
+    void sync_params_to_dsp(bool tempo_known, double bpm);
+
+    // One piece of host audio, processed in place; note events act at their sample.
+    fw::ProcessStatus process(fw::StereoBuffer& buffer, fw::ProcessContext& context);
+
+private:
+    // What a panic does: silence the network, the exciter and the limiter; the LFO runs on.
+    void clear_engine();
+    void modulate(float lfo_value, float depth, int32_t target);
+};
+
+static_assert(fw::Plugin<Quorvin>);
+
+} // namespace quorvin
