@@ -1,0 +1,15 @@
+#pragma once
+
+// The GL declarations our renderer and Dear ImGui's OpenGL3 backend share.
+// On Linux the GL 3 entry points come straight from libGL; Windows' opengl32
+// exports only GL 1.1, so there the backend's own loader fetches them.
+#if defined(_WIN32)
+#include <windows.h>
+#include <GL/gl.h>
+#else
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#endif
+
+#include <backends/imgui_impl_opengl3.h>

@@ -1,0 +1,277 @@
+// The X11 side of the editor window: a child window of the host's window with
+// a GLX OpenGL 3 context, driven by the host's timer and fd services.
+#include "framework/gui/view.h"
+
+#include "framework/gui/opengl_renderer.h"
+#include "framework/gui/x11/x11_input.h"
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <imgui.h>
+
+#include <array>
+#include <chrono>
+
+namespace fw::gui {
+
+namespace {
+
+using CreateContextAttribs = GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
+
+constexpr int glx_context_major = 0x2091;        // GLX_CONTEXT_MAJOR_VERSION_ARB
+constexpr int glx_context_minor = 0x2092;        // GLX_CONTEXT_MINOR_VERSION_ARB
+constexpr int glx_context_profile = 0x9126;      // GLX_CONTEXT_PROFILE_MASK_ARB
+constexpr int glx_core_profile_bit = 0x00000001; // GLX_CONTEXT_CORE_PROFILE_BIT_ARB
+
+// Xlib reports errors through one process-wide handler whose default ends the
+// process; a failed GL set-up inside a host must not. Errors are trapped only
+// around the calls that may fail, and the host's handler is restored after.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* d) : display_(d) {
+        XSync(display_, False);
+        failed_ = false;
+        previous_ = XSetErrorHandler(&ErrorTrap::handle);
+    }
+    ~ErrorTrap() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    bool failed() {
+        XSync(display_, False);
+        return failed_;
+    }
+
+private:
+    static int handle(Display*, XErrorEvent*) {
+        failed_ = true;
+        return 0;
+    }
+    static inline thread_local bool failed_ = false;
+    Display* display_;
+    XErrorHandler previous_;
+};
+
+// Keeps whatever GL context the host had current on its GUI thread.
+class GlxCurrentGuard {
+public:
+    GlxCurrentGuard()
+        : display_(glXGetCurrentDisplay()), drawable_(glXGetCurrentDrawable()),
+          context_(glXGetCurrentContext()) {}
+    ~GlxCurrentGuard() {
+        if (display_)
+            glXMakeCurrent(display_, drawable_, context_);
+    }
+
+private:
+    Display* display_;
+    GLXDrawable drawable_;
+    GLXContext context_;
+};
+
+unsigned int x_cursor_shape(int imgui_cursor) {
+    switch (imgui_cursor) {
+    case ImGuiMouseCursor_TextInput: return XC_xterm;
+    case ImGuiMouseCursor_ResizeAll: return XC_fleur;
+    case ImGuiMouseCursor_ResizeNS: return XC_sb_v_double_arrow;
+    case ImGuiMouseCursor_ResizeEW: return XC_sb_h_double_arrow;
+    case ImGuiMouseCursor_ResizeNESW: return XC_bottom_left_corner;
+    case ImGuiMouseCursor_ResizeNWSE: return XC_bottom_right_corner;
+    case ImGuiMouseCursor_Hand: return XC_hand2;
+    case ImGuiMouseCursor_NotAllowed: return XC_X_cursor;
+    default: return XC_left_ptr;
+    }
+}
+
+constexpr long base_event_mask = ExposureMask | PointerMotionMask | ButtonPressMask |
+                                 ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
+                                 StructureNotifyMask | FocusChangeMask;
+constexpr long key_event_mask = KeyPressMask | KeyReleaseMask;
+
+} // namespace
+
+struct EditorView::Impl {
+    std::unique_ptr<Session> session;
+    ParamSetter* setter = nullptr;
+    std::shared_ptr<EditorState> state;
+    Display* display = nullptr;
+    ::Window parent = 0;
+    ::Window window = 0;
+    Colormap colormap = 0;
+    GLXContext gl = nullptr;
+    OpenGlRenderer renderer;
+    std::array<Cursor, ImGuiMouseCursor_COUNT> cursors{};
+    int shown_cursor = -1;
+    bool keys_selected = false;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+
+    ~Impl() {
+        if (display && gl && session) {
+            GlxCurrentGuard keep;
+            glXMakeCurrent(display, window, gl);
+            Context::Current current(session->context());
+            renderer.shutdown();
+            glXMakeCurrent(display, None, nullptr);
+            glXDestroyContext(display, gl);
+        }
+        if (display) {
+            for (Cursor c : cursors)
+                if (c)
+                    XFreeCursor(display, c);
+            if (window)
+                XDestroyWindow(display, window);
+            if (colormap)
+                XFreeColormap(display, colormap);
+            XCloseDisplay(display);
+        }
+        if (state)
+            state->set_open(false);
+    }
+
+    bool create_window_and_context(Size size) {
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        const int screen = DefaultScreen(display);
+        static constexpr int fb_attribs[] = {
+            GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE,
+            GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
+            GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, None};
+        int count = 0;
+        GLXFBConfig* configs = glXChooseFBConfig(display, screen, fb_attribs, &count);
+        if (!configs || count == 0)
+            return false;
+        const GLXFBConfig config = configs[0];
+        XFree(configs);
+        XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
+        if (!visual)
+            return false;
+
+        {
+            ErrorTrap trap(display);
+            colormap = XCreateColormap(display, parent, visual->visual, AllocNone);
+            XSetWindowAttributes attrs{};
+            attrs.colormap = colormap;
+            attrs.event_mask = base_event_mask;
+            attrs.border_pixel = 0;
+            attrs.background_pixmap = None;
+            window = XCreateWindow(display, parent, 0, 0, size.width, size.height, 0,
+                                   visual->depth, InputOutput, visual->visual,
+                                   CWColormap | CWEventMask | CWBorderPixel | CWBackPixmap,
+                                   &attrs);
+            if (trap.failed())
+                window = 0;
+        }
+        XFree(visual);
+        if (!window)
+            return false;
+
+        {
+            ErrorTrap trap(display);
+            const auto create = reinterpret_cast<CreateContextAttribs>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
+            if (create) {
+                static constexpr int ctx_attribs[] = {glx_context_major, 3, glx_context_minor, 2,
+                                                      glx_context_profile, glx_core_profile_bit,
+                                                      None};
+                gl = create(display, config, nullptr, True, ctx_attribs);
+            }
+            if (trap.failed())
+                gl = nullptr;
+        }
+        if (!gl)
+            return false;
+
+        XMapWindow(display, window);
+        XFlush(display);
+        return true;
+    }
+
+    void drain_events() {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.xany.window == window)
+                translate_x11_event(event, session->context().input());
+        }
+    }
+
+    void update_platform_requests() {
+        Context& ctx = session->context();
+        const int cursor = ctx.mouse_cursor();
+        if (cursor != shown_cursor && cursor >= 0 && cursor < ImGuiMouseCursor_COUNT) {
+            if (!cursors[cursor])
+                cursors[cursor] = XCreateFontCursor(display, x_cursor_shape(cursor));
+            XDefineCursor(display, window, cursors[cursor]);
+            shown_cursor = cursor;
+        }
+        // Keys reach the host unless a text field of ours is being edited: a
+        // window that does not select key events lets them travel up to the
+        // host's window.
+        const bool want_keys = ctx.wants_keyboard();
+        if (want_keys != keys_selected) {
+            XSelectInput(display, window, base_event_mask | (want_keys ? key_event_mask : 0));
+            if (want_keys)
+                XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            keys_selected = want_keys;
+        }
+    }
+
+    void frame() {
+        drain_events();
+        GlxCurrentGuard keep;
+        if (!glXMakeCurrent(display, window, gl))
+            return;
+        Context::Current current(session->context());
+        const Size size = session->size();
+        if (!renderer.ready())
+            renderer.init();
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const ImDrawData& draw_data = session->run_frame(*setter, now);
+        renderer.render(draw_data, size);
+        glXSwapBuffers(display, window);
+        update_platform_requests();
+        XFlush(display);
+    }
+};
+
+EditorView::EditorView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+EditorView::~EditorView() = default;
+
+std::unique_ptr<EditorView> EditorView::open(const Editor& editor, ParentWindow parent,
+                                             ParamSetter& setter) {
+    if (parent.api != WindowApi::X11 || parent.handle == 0)
+        return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->setter = &setter;
+    impl->parent = static_cast<::Window>(parent.handle);
+    if (!impl->create_window_and_context(editor.size()))
+        return nullptr;
+    impl->session = editor.start_session();
+    impl->state = editor.state();
+    impl->state->set_open(true);
+    return std::unique_ptr<EditorView>(new EditorView(std::move(impl)));
+}
+
+bool EditorView::wants_host_timer() const { return true; }
+int EditorView::event_fd() const { return ConnectionNumber(impl_->display); }
+void EditorView::on_timer() { impl_->frame(); }
+void EditorView::on_fd_ready() { impl_->drain_events(); }
+
+void EditorView::set_visible(bool visible) {
+    if (visible)
+        XMapWindow(impl_->display, impl_->window);
+    else
+        XUnmapWindow(impl_->display, impl_->window);
+    XFlush(impl_->display);
+}
+
+Size EditorView::size() const { return impl_->session->size(); }
+uintptr_t EditorView::native_handle() const { return impl_->window; }
+Session& EditorView::session() { return *impl_->session; }
+
+} // namespace fw::gui
