@@ -1,0 +1,385 @@
+#include "presets/preset_files.h"
+
+#include "app_dirs/app_dirs.h"
+#include "presets/json_writer.h"
+#include "presets/preset_json.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <numeric>
+#include <random>
+#include <system_error>
+
+namespace quorvin::presets {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+constexpr bool WINDOWS_FILE_NAMES = true;
+#else
+constexpr bool WINDOWS_FILE_NAMES = false;
+#endif
+
+std::string error_text(int error_number) {
+    return std::generic_category().message(error_number);
+}
+
+// Paths hold UTF-8 names as UTF-8 on every platform (a plain std::string would go through the
+// Windows ANSI code page).
+fs::path utf8_path(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+// Decodes the code point at `i` in possibly invalid UTF-8; `length` is 0 for an invalid
+// sequence.
+char32_t decode_at(std::string_view text, size_t i, size_t& length) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t extra = 0;
+    char32_t code_point = 0;
+    if (lead < 0x80) {
+        length = 1;
+        return lead;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        code_point = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        code_point = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        code_point = lead & 0x07;
+    } else {
+        length = 0;
+        return 0;
+    }
+    if (i + extra >= text.size() || !is_valid_utf8(text.substr(i, extra + 1))) {
+        length = 0;
+        return 0;
+    }
+    for (size_t k = 1; k <= extra; ++k)
+        code_point = (code_point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    length = extra + 1;
+    return code_point;
+}
+
+bool is_unicode_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+std::string_view trim_unicode_white_space(std::string_view text) {
+    while (!text.empty()) {
+        size_t length = 0;
+        const char32_t c = decode_at(text, 0, length);
+        if (length == 0 || !is_unicode_white_space(c)) break;
+        text.remove_prefix(length);
+    }
+    while (!text.empty()) {
+        size_t start = text.size() - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 &&
+               text.size() - start < 4)
+            --start;
+        size_t length = 0;
+        const char32_t c = decode_at(text, start, length);
+        if (length != text.size() - start || !is_unicode_white_space(c)) break;
+        text.remove_suffix(length);
+    }
+    return text;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out;
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
+}
+
+char ascii_upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Bytes that cannot be decoded become U+FFFD, so every entry gets a printable name.
+std::string lossy_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t length = 0;
+        decode_at(bytes, i, length);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(bytes.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+#ifdef _WIN32
+std::string lossy_utf8(std::wstring_view units) {
+    std::string out;
+    auto append = [&out](char32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    };
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char32_t unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            append(0x10000 + ((unit - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            append(0xFFFD);
+        } else {
+            append(unit);
+        }
+    }
+    return out;
+}
+#endif
+
+// The stem of a file name carrying the preset extension, or nothing. A name whose only dot is
+// its first character has no extension.
+template <class Char>
+std::optional<std::basic_string_view<Char>> preset_stem(std::basic_string_view<Char> file_name) {
+    const size_t dot = file_name.rfind(Char('.'));
+    if (dot == std::basic_string_view<Char>::npos || dot == 0) return std::nullopt;
+    const auto extension = file_name.substr(dot + 1);
+    if (extension.size() != PRESET_EXTENSION.size() ||
+        !std::equal(extension.begin(), extension.end(), PRESET_EXTENSION.begin(),
+                    [](Char a, char b) { return a == Char(b); }))
+        return std::nullopt;
+    return file_name.substr(0, dot);
+}
+
+class File {
+public:
+    File(const fs::path& path, bool write) {
+#ifdef _WIN32
+        handle_ = _wfopen(path.c_str(), write ? L"wb" : L"rb");
+#else
+        handle_ = std::fopen(path.c_str(), write ? "wb" : "rb");
+#endif
+        open_error_ = handle_ == nullptr ? (errno != 0 ? errno : EIO) : 0;
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File() {
+        if (handle_ != nullptr) std::fclose(handle_);
+    }
+
+    std::FILE* get() const {
+        return handle_;
+    }
+    int open_error() const {
+        return open_error_;
+    }
+
+    // Closes now so that a failure to flush is seen; 0 or the error number.
+    int close() {
+        std::FILE* handle = handle_;
+        handle_ = nullptr;
+        errno = 0;
+        if (std::fclose(handle) != 0) return errno != 0 ? errno : EIO;
+        return 0;
+    }
+
+private:
+    std::FILE* handle_ = nullptr;
+    int open_error_ = 0;
+};
+
+std::string random_suffix() {
+    uint64_t value = 0;
+    try {
+        std::random_device device;
+        value = (uint64_t(device()) << 32) | device();
+    } catch (...) {
+        value = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string suffix;
+    for (int i = 0; i < 16; ++i, value >>= 4)
+        suffix += hex[value & 0xF];
+    return suffix;
+}
+
+// Writes `text` beside `target` and renames it over the target: the old file stays whole
+// until the new one is complete, and a failed write leaves no partial file behind.
+std::optional<PresetError> write_replacing(const fs::path& target, const std::string& text) {
+    // The temporary name carries no preset extension, so a listing never shows it.
+    const fs::path temporary = target.parent_path() / (".quorvin-save-" + random_suffix() + ".tmp");
+    int error = 0;
+    {
+        errno = 0;
+        File file(temporary, true);
+        if (file.get() == nullptr) return PresetError::io(error_text(file.open_error()));
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
+            std::fflush(file.get()) != 0)
+            error = errno != 0 ? errno : EIO;
+        const int close_error = file.close();
+        if (error == 0) error = close_error;
+    }
+    std::error_code ec;
+    if (error == 0) {
+        fs::rename(temporary, target, ec);
+        if (!ec) return std::nullopt;
+    }
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return PresetError::io(error != 0 ? error_text(error) : ec.message());
+}
+
+} // namespace
+
+fs::path preset_dir(const fs::path& app_data_dir) {
+    return app_data_dir / PRESET_FOLDER;
+}
+
+bool is_reserved_device_name(std::string_view stem) {
+    // Windows resolves the part before the first dot, with trailing spaces and dots dropped.
+    std::string_view base = stem.substr(0, stem.find('.'));
+    while (!base.empty() && (base.back() == ' ' || base.back() == '.'))
+        base.remove_suffix(1);
+    std::string upper;
+    for (char c : base)
+        upper += ascii_upper(c);
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+           upper[3] >= '1' && upper[3] <= '9';
+}
+
+PresetResult<std::string> preset_file_name(std::string_view name, bool windows_names) {
+    std::string sanitised(name);
+    for (char& c : sanitised) {
+        switch (c) {
+        case '"':
+        case '*':
+        case '/':
+        case ':':
+        case '<':
+        case '>':
+        case '?':
+        case '\\':
+        case '|':
+            c = '_';
+            break;
+        default:
+            break;
+        }
+    }
+    const std::string_view stem = trim_unicode_white_space(sanitised);
+    if (stem.empty()) return PresetError::io("the preset name is empty");
+    // A NUL would end the path early on POSIX and save under a different name.
+    if (stem.find('\0') != std::string_view::npos) return PresetError::io(error_text(EINVAL));
+    if (windows_names && is_reserved_device_name(stem))
+        return PresetError::io(quoted(stem) + " is a reserved device name");
+    std::string file_name(stem);
+    file_name += '.';
+    file_name += PRESET_EXTENSION;
+    return file_name;
+}
+
+PresetResult<fs::path> save_user_preset(const UserPreset& preset) {
+    return save_user_preset(preset, app_dirs::get_app_data_dir());
+}
+
+PresetResult<fs::path> save_user_preset(const UserPreset& preset,
+                                        const std::optional<fs::path>& app_data_dir) {
+    if (!app_data_dir) return PresetError::no_preset_directory();
+    const fs::path folder = preset_dir(*app_data_dir);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return PresetError::io(ec.message());
+    auto file_name = preset_file_name(preset.name, WINDOWS_FILE_NAMES);
+    if (!file_name) return file_name.error();
+    auto text = user_preset_to_json(preset);
+    if (!text) return text.error();
+    const fs::path target = folder / utf8_path(file_name.value());
+    if (auto error = write_replacing(target, text.value())) return *error;
+    return target;
+}
+
+PresetResult<UserPreset> load_user_preset(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec) return PresetError::io(ec.message());
+    if (fs::is_directory(status)) return PresetError::io(error_text(EISDIR));
+    // Devices and pipes could block the GUI thread or never end.
+    if (!fs::is_regular_file(status)) return PresetError::io("not a regular file");
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) return PresetError::io(ec.message());
+    if (size > MAX_PRESET_FILE_BYTES) return PresetError::io("the file is larger than 1 MB");
+
+    errno = 0;
+    File file(path, false);
+    if (file.get() == nullptr) return PresetError::io(error_text(file.open_error()));
+    // The file may have grown since its size was taken: read one byte past the limit to tell.
+    std::string text(static_cast<size_t>(MAX_PRESET_FILE_BYTES) + 1, '\0');
+    const size_t read = std::fread(text.data(), 1, text.size(), file.get());
+    if (std::ferror(file.get())) return PresetError::io(error_text(errno != 0 ? errno : EIO));
+    if (read > MAX_PRESET_FILE_BYTES) return PresetError::io("the file is larger than 1 MB");
+    text.resize(read);
+    if (!is_valid_utf8(text)) return PresetError::io("stream did not contain valid UTF-8");
+    return user_preset_from_json(text);
+}
+
+std::vector<UserPresetEntry> list_user_presets() {
+    return list_user_presets(app_dirs::get_app_data_dir());
+}
+
+std::vector<UserPresetEntry> list_user_presets(const std::optional<fs::path>& app_data_dir) {
+    std::vector<UserPresetEntry> entries;
+    if (!app_data_dir) return entries;
+    std::error_code ec;
+    fs::directory_iterator it(preset_dir(*app_data_dir), ec);
+    // Entries that fail to read end the walk; what was found so far is still listed.
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
+        const fs::path file_name = path.filename();
+        using Char = fs::path::value_type;
+        const auto stem = preset_stem(std::basic_string_view<Char>(file_name.native()));
+        if (!stem) continue;
+        entries.push_back({lossy_utf8(*stem), path});
+    }
+
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    for (const auto& entry : entries)
+        keys.push_back(unicode_lower_case(entry.name));
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    // std::string compares bytes as unsigned, which orders UTF-8 by code point.
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::vector<UserPresetEntry> sorted;
+    sorted.reserve(entries.size());
+    for (size_t index : order)
+        sorted.push_back(std::move(entries[index]));
+    return sorted;
+}
+
+} // namespace quorvin::presets
