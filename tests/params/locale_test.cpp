@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace quorvin::params;
@@ -36,12 +38,27 @@ protected:
         return std::string(text) == "1,5";
     }
 
+    // Compiled once into a shared temporary folder; concurrent test processes each build
+    // privately and the first to finish publishes its copy.
     void build_locale() {
-        const auto folder = std::filesystem::temp_directory_path() / "quorvin-params-locale";
-        std::filesystem::create_directories(folder);
-        const std::string target = (folder / "de_DE.UTF-8").string();
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0 && !std::filesystem::exists(target)) return;
+        namespace fs = std::filesystem;
+        const fs::path shared = fs::temp_directory_path() / "quorvin-params-locale";
+        fs::path folder = shared;
+        if (!fs::exists(shared / "de_DE.UTF-8")) {
+            folder =
+                fs::temp_directory_path() / ("quorvin-params-locale-" + std::to_string(getpid()));
+            fs::create_directories(folder);
+            const std::string command = "localedef -i de_DE -f UTF-8 '" +
+                                        (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+            if (std::system(command.c_str()) != 0 && !fs::exists(folder / "de_DE.UTF-8")) return;
+            std::error_code ignored;
+            fs::create_directories(shared, ignored);
+            fs::rename(folder / "de_DE.UTF-8", shared / "de_DE.UTF-8", ignored);
+            if (!ignored) {
+                fs::remove_all(folder, ignored);
+                folder = shared;
+            }
+        }
         setenv("LOCPATH", folder.c_str(), 1);
         std::setlocale(LC_ALL, "de_DE.UTF-8");
     }
