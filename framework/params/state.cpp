@@ -106,7 +106,9 @@ std::optional<Json> parse_state_document(std::string_view text) {
 // Applies one "params" member to its parameter; false when the value is skipped.
 bool apply_value(Param& param, const Json& value) {
     if (!value.is_object() || value.size() != 1) return false;
-    const auto& [type, payload] = *value.items().begin();
+    const auto member = value.begin();
+    const std::string& type = member.key();
+    const Json& payload = member.value();
 
     switch (param.kind()) {
     case ParamKind::Float: {
