@@ -1,0 +1,71 @@
+#pragma once
+
+// The plug-in's parameters as CLAP hosts see them. Ids are the stable hashes of the string
+// identifiers. Float parameters travel as their normalised value (0..1), so host automation
+// follows the same skew as the plug-in's own controls; stepped ones (integer, enumerated,
+// switch) as their plain integer range.
+
+#include "clap/abi.h"
+#include "params/param_map.h"
+#include "process/param_setter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace fw::clap {
+
+class ParamBridge {
+public:
+    explicit ParamBridge(ParamMap map);
+
+    const ParamMap& map() const { return map_; }
+    uint32_t count() const { return static_cast<uint32_t>(map_.size()); }
+
+    bool info(uint32_t index, clap_param_info_t* out) const;
+    // Index in the map, or -1. No allocation: safe on the audio thread.
+    int32_t index_of(clap_id id) const;
+    int32_t index_of(const Param& param) const;
+
+    bool value(clap_id id, double* out) const;
+    bool value_to_text(clap_id id, double value, char* buffer, uint32_t capacity) const;
+    bool text_to_value(clap_id id, const char* text, double* out) const;
+
+    // A host value event: any thread the host may send it on.
+    void apply(const clap_event_param_value_t& event);
+
+    // Changes made on the main thread wait here until the host collects them as output events.
+    void mark_changed(int32_t index);
+    bool has_changes() const { return any_changed_.load(std::memory_order_acquire); }
+    // Pushes one value event per changed parameter; a change the host refuses stays pending.
+    void emit_changes(const clap_output_events_t* out);
+
+    static double to_host(const Param& param, double normalized);
+    static double from_host(const Param& param, double host_value);
+
+private:
+    ParamMap map_;
+    std::vector<std::pair<clap_id, uint32_t>> ids_; // sorted by id
+    std::unique_ptr<std::atomic<bool>[]> changed_;
+    std::atomic<bool> any_changed_{false};
+};
+
+// The host context handed to the editor and presets: sets the value at once (the audio side
+// picks it up at its next piece), queues it for the host and asks the host for a flush so the
+// change is reported even while the host is not processing.
+class HostParamSetter final : public ParamSetter {
+public:
+    HostParamSetter(ParamBridge& bridge, const clap_host_t* host) : bridge_(bridge), host_(host) {}
+    void set_host_params(const clap_host_params_t* host_params) { host_params_ = host_params; }
+
+    void set_normalized(const Param& param, double normalized) override;
+
+private:
+    ParamBridge& bridge_;
+    const clap_host_t* host_;
+    const clap_host_params_t* host_params_ = nullptr;
+};
+
+} // namespace fw::clap
