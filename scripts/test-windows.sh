@@ -51,8 +51,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF -DQUORVIN_EDITOR=OFF >/dev/null
 cmake --build "$build" -j 4
 
-# One wine session for the whole run: a fresh prefix (its creation takes several seconds), no
-# display, no debug chatter, and the server stopped at the end so nothing outlives the tests.
+# One wine session for the whole run: a fresh prefix, no display, no debug chatter, and the
+# server stopped at the end so nothing outlives the tests.
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 rm -rf "$prefix"
@@ -80,6 +80,13 @@ run_checks() {
   fi
 }
 
+echo "== A fresh wine prefix ($prefix)"
+started=$SECONDS
+run_wine wineboot --init || { cat "$build/wine-stderr.txt" >&2; fail "wine could not create its prefix"; finish; }
+"$wineserver" -w
+echo "  created in $((SECONDS - started)) s"
+system32=$prefix/drive_c/windows/system32
+
 echo "== Preset files in the wine user's application-data folder"
 preset_check=$build/tests/windows/quorvin_windows_preset_files.exe
 if [[ -f $preset_check ]]; then
@@ -101,4 +108,33 @@ if [[ -z $clap ]]; then
   echo "  (the plug-in library is not part of the build yet: no Quorvin.clap; skipped)"
   finish
 fi
+bundle=$(dirname "$clap")/Quorvin.vst3
+bundle_dll=$bundle/Contents/x86_64-win/Quorvin.vst3
+if [[ -f $bundle_dll ]] && cmp -s "$clap" "$bundle_dll"; then
+  pass "Quorvin.clap and Quorvin.vst3/Contents/x86_64-win/Quorvin.vst3 are one DLL"
+else
+  fail "the VST3 bundle lacks Contents/x86_64-win/Quorvin.vst3 or it differs from Quorvin.clap"
+fi
+
+headers=$("$triple-objdump" -p "$clap")
+exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$headers" |
+  sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' | sort | xargs)
+if [[ $exports == "ExitDll GetPluginFactory InitDll clap_entry" ]]; then
+  pass "the DLL exports exactly clap_entry, GetPluginFactory, InitDll and ExitDll"
+else
+  fail "the DLL exports: ${exports:-nothing}"
+fi
+
+# Every DLL the plug-in imports must come with Windows itself: a mingw runtime DLL
+# (libstdc++, libgcc, winpthread) would not be found beside a plug-in in a host's folder.
+missing_imports=()
+while read -r dll; do
+  [[ -n $(find "$system32" -maxdepth 1 -iname "$dll" -print -quit) ]] || missing_imports+=("$dll")
+done < <(awk '/DLL Name:/ {print $3}' <<<"$headers")
+if ((${#missing_imports[@]} == 0)); then
+  pass "the DLL imports only system DLLs"
+else
+  fail "the DLL imports DLLs Windows does not have: ${missing_imports[*]}"
+fi
+
 finish
