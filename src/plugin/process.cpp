@@ -74,9 +74,12 @@ void Quorvin::modulate(float lfo_value, float depth, int32_t target) {
 }
 
 fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext& context) {
+    // A tempo of zero, below zero or not a number is no tempo at all: it would erase the last
+    // known one from the display and turn synced delays into nonsense.
     const std::optional<double>& tempo = context.transport.tempo;
-    if (tempo) viz_data->set_tempo(static_cast<float>(*tempo));
-    sync_params_to_dsp(tempo.has_value(), tempo.value_or(0.0));
+    const bool tempo_known = tempo && std::isfinite(*tempo) && *tempo > 0.0;
+    if (tempo_known) viz_data->set_tempo(static_cast<float>(*tempo));
+    sync_params_to_dsp(tempo_known, tempo_known ? *tempo : 0.0);
 
     if (viz_data->check_and_clear_panic()) clear_engine();
 

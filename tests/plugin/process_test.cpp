@@ -1,0 +1,314 @@
+#include "plugin_fixture.h"
+
+#include "params/enums.h"
+
+#include <cmath>
+#include <limits>
+
+namespace plugin_test {
+namespace {
+
+using quorvin::params::ExciterSourceParam;
+using quorvin::params::FreezeModeParam;
+using quorvin::params::LfoShapeParam;
+using quorvin::params::ModulationTargetParam;
+using quorvin::params::to_index;
+
+class Process : public PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        set(params().exciter.exc_source, to_index(ExciterSourceParam::Impulse));
+    }
+};
+
+TEST_F(Process, NoteOnActsAtItsSamplePosition) {
+    // The same note at position 0 of one instance and at 10 of another: the second output is
+    // the first one ten samples later, and silent before. Whole-sample delays keep the
+    // network's reads independent of where the write position stands.
+    auto configure = [](quorvin::Quorvin& q) {
+        q.initialize({48000.0f, 1, 4096});
+        auto& p = *q.shared_params;
+        set(p.mix, 1.0);
+        set(p.output, 0.0);
+        set(p.exciter.exc_source, to_index(ExciterSourceParam::Impulse));
+        const double whole_sample_ms[] = {2.5, 3.0, 5.0, 10.0}; // 120, 144, 240, 480 samples
+        for (std::size_t i = 0; i < 4; ++i)
+            set(p.nodes[i].delay_ms, whole_sample_ms[i]);
+    };
+    auto reference = std::make_unique<quorvin::Quorvin>();
+    configure(*reference);
+    configure(*plugin);
+
+    fw::NoteQueue reference_notes;
+    reference_notes.push({fw::NoteEventKind::NoteOn, 0, 60, 1.0f, 0});
+    StereoBlock expected(1024);
+    fw::StereoBuffer expected_view = expected.view();
+    fw::ProcessContext reference_context{reference_notes, {}};
+    reference->process(expected_view, reference_context);
+
+    note_on(10);
+    StereoBlock out = run(1034);
+
+    for (std::size_t s = 0; s < 10; ++s) {
+        EXPECT_EQ(out.left[s], 0.0f) << s;
+        EXPECT_EQ(out.right[s], 0.0f) << s;
+    }
+    for (std::size_t s = 0; s < expected.left.size(); ++s) {
+        ASSERT_EQ(out.left[s + 10], expected.left[s]) << s;
+        ASSERT_EQ(out.right[s + 10], expected.right[s]) << s;
+    }
+    EXPECT_NE(expected.left[200], 0.0f); // the note did sound
+    EXPECT_FLOAT_EQ(viz().get_trigger_indicator(), 0.85f);
+}
+
+TEST_F(Process, GateNoteOnAndOffAtOneSampleStaySilent) {
+    set(params().exciter.exc_source, to_index(ExciterSourceParam::Oscillator));
+    set(params().exciter.exc_trigger_mode, to_index(quorvin::params::TriggerModeParam::Gate));
+    set(params().nodes[0].delay_ms, 0.1);
+
+    note_on(5);
+    note_off(5);
+    StereoBlock gated = run(512);
+    for (std::size_t s = 0; s < gated.left.size(); ++s)
+        ASSERT_EQ(gated.left[s], 0.0f) << s;
+    EXPECT_EQ(viz().get_exciter_level(), 0.0f);
+
+    // Held for a while instead, the same note sounds.
+    note_on(5);
+    note_off(300);
+    StereoBlock held = run(512);
+    EXPECT_NE(held.left[200], 0.0f);
+}
+
+TEST_F(Process, DryMixAtZeroDecibelsReturnsTheInputBitForBit) {
+    set(params().mix, 0.0);
+    set(params().output, 0.0);
+    for (auto& node : params().nodes)
+        set(node.delay_ms, 1.0);
+    StereoBlock block(1024);
+    for (std::size_t s = 0; s < block.left.size(); ++s) {
+        block.left[s] = 0.9f * std::sin(0.05f * static_cast<float>(s));
+        block.right[s] = -0.7f * std::cos(0.031f * static_cast<float>(s));
+    }
+    const StereoBlock input = block;
+    note_on(0);
+    process(block);
+
+    EXPECT_EQ(block.left, input.left);
+    EXPECT_EQ(block.right, input.right);
+    // The network still ran on the input and the exciter, and published its levels.
+    EXPECT_GT(viz().get_node_level(0), 0.0f);
+    EXPECT_GT(viz().get_node_level(1), 0.0f);
+}
+
+TEST_F(Process, MixGlidesAlongItsSmoother) {
+    set(params().mix, 0.0);
+    params().mix.set_normalized(1.0); // 50 ms glide to fully wet
+    StereoBlock block(4096, 0.5f);    // the wet side stays silent for the first 100 ms
+    process(block);
+    EXPECT_GT(block.left[0], 0.49f);
+    EXPECT_LT(block.left[1000], block.left[10]);
+    EXPECT_EQ(block.left[2205], 0.0f); // 50 ms at 44.1 kHz: fully wet
+}
+
+TEST_F(Process, PanicDuringAFrozenSoundStartsTheNextPieceFromSilence) {
+    note_on(0);
+    run(8192); // the echoes of the note circulate
+    set(params().freeze_mode, to_index(FreezeModeParam::Full));
+    run(64);
+    ASSERT_TRUE(plugin->network.frozen);
+    ASSERT_TRUE(viz().is_frozen());
+    // A frozen network keeps ringing.
+    StereoBlock ringing = run(2048);
+    ASSERT_NE(ringing.left.back(), 0.0f);
+
+    viz().trigger_panic();
+    viz().trigger_panic();
+    StereoBlock after = run(512);
+    for (float x : after.left)
+        ASSERT_EQ(x, 0.0f);
+    EXPECT_FALSE(viz().is_frozen());
+    EXPECT_FALSE(viz().check_and_clear_panic());
+
+    // The freeze parameter is still set: the following piece freezes again from the feedback.
+    run(1);
+    EXPECT_TRUE(plugin->network.frozen);
+    EXPECT_FLOAT_EQ(plugin->network.freeze_start, params().global_fb.value());
+}
+
+TEST_F(Process, LfoModulatesEachTargetFromItsBase) {
+    // A square LFO gives +1 on the first sample of a cycle; depth 1 makes m = 1, two octaves.
+    struct Case {
+        ModulationTargetParam target;
+        float (*read)(const quorvin::Quorvin&);
+        float expected;
+    };
+    const Case cases[] = {
+        {ModulationTargetParam::DelayTimes,
+         [](const quorvin::Quorvin& q) { return q.network.nodes[1].delay.delay_samples; },
+         150.0f / 1000.0f * 44100.0f * 1.2f},
+        {ModulationTargetParam::FilterCutoffs,
+         [](const quorvin::Quorvin& q) { return q.network.nodes[1].filter.cutoff; },
+         2000.0f * 4.0f},
+        {ModulationTargetParam::Feedback,
+         [](const quorvin::Quorvin& q) { return q.network.feedback; }, 0.8f + 0.3f},
+        {ModulationTargetParam::ExciterDecay,
+         [](const quorvin::Quorvin& q) { return static_cast<float>(q.exciter.impulse.max_length); },
+         2000.0f / 1000.0f * 44100.0f}, // 500 ms four times longer
+    };
+    for (const Case& c : cases) {
+        auto local = std::make_unique<quorvin::Quorvin>();
+        local->initialize({44100.0f, 1, 4096});
+        auto& mod = local->shared_params->modulation;
+        set(local->shared_params->exciter.exc_source, to_index(ExciterSourceParam::Impulse));
+        set(mod.mod_shape, to_index(LfoShapeParam::Square));
+        set(mod.mod_target, to_index(c.target));
+        set(mod.mod_depth, 1.0);
+
+        fw::NoteQueue queue;
+        fw::ProcessContext context{queue, {}};
+        StereoBlock one(1);
+        fw::StereoBuffer view = one.view();
+        local->process(view, context);
+        EXPECT_FLOAT_EQ(c.read(*local), c.expected) << to_index(c.target);
+    }
+}
+
+TEST_F(Process, NegativeSwingsUseTheApproximatePowerOfTwo) {
+    // Half a cycle in, the square LFO is -1: cutoffs two octaves down.
+    auto& mod = params().modulation;
+    set(mod.mod_shape, to_index(LfoShapeParam::Square));
+    set(mod.mod_target, to_index(ModulationTargetParam::FilterCutoffs));
+    set(mod.mod_depth, 0.5); // m = -0.5, one octave down
+    set(mod.mod_rate, 1.0);
+    run(30000); // about 0.68 of a cycle
+    EXPECT_FLOAT_EQ(plugin->network.nodes[0].filter.cutoff, 1000.0f);
+}
+
+TEST_F(Process, DepthAtTheThresholdModulatesNothing) {
+    auto& mod = params().modulation;
+    set(mod.mod_shape, to_index(LfoShapeParam::Square));
+    set(mod.mod_target, to_index(ModulationTargetParam::Feedback));
+
+    set(mod.mod_depth, 0.001);
+    run(1);
+    EXPECT_FLOAT_EQ(plugin->network.feedback, 0.8f);
+    const float phase = plugin->lfo.phase;
+    EXPECT_GT(phase, 0.0f); // the LFO ran all the same
+
+    set(mod.mod_depth, 0.002);
+    run(1);
+    EXPECT_GT(plugin->network.feedback, 0.8f);
+}
+
+TEST_F(Process, FeedbackModulationFromAHighBaseStopsAtTheClamp) {
+    auto& mod = params().modulation;
+    set(params().global_fb, 1.2);
+    set(mod.mod_shape, to_index(LfoShapeParam::Sine));
+    set(mod.mod_target, to_index(ModulationTargetParam::Feedback));
+    set(mod.mod_depth, 1.0);
+    set(mod.mod_rate, 20.0);
+
+    // One-sample pieces: each restores the base, then modulates it once.
+    for (int s = 0; s < 2205; ++s) {
+        quorvin::dsp::Lfo next = plugin->lfo;
+        next.frequency = 20.0f;
+        const float v = next.process();
+        run(1);
+        const float expected = std::min(1.5f, 1.2f + 0.3f * v);
+        ASSERT_FLOAT_EQ(plugin->network.feedback, expected) << s;
+        ASSERT_LE(plugin->network.feedback, 1.5f);
+    }
+}
+
+TEST_F(Process, ZeroLengthPieceStillCopiesParametersTakesPanicAndDecays) {
+    for (auto& node : params().nodes)
+        set(node.delay_ms, 0.1);
+    note_on(0);
+    run(64);
+    const auto [left_before, right_before] = viz().get_output_levels();
+    ASSERT_GT(left_before, 0.0f);
+    const float node_before = viz().get_node_level(0);
+
+    set(params().damping, 0.25);
+    viz().trigger_panic();
+    note_on(0, 64); // carried by the empty piece: it must not be lost
+    run(0);
+
+    EXPECT_FLOAT_EQ(plugin->network.damping, 0.25f);
+    EXPECT_FALSE(viz().check_and_clear_panic());
+    EXPECT_FLOAT_EQ(viz().get_output_levels().first, left_before * 0.95f);
+    EXPECT_FLOAT_EQ(viz().get_node_level(0), node_before * 0.95f);
+    EXPECT_TRUE(plugin->exciter.gate);
+    EXPECT_EQ(plugin->exciter.note, 64);
+    EXPECT_EQ(viz().get_trigger_indicator(), 0.85f);
+}
+
+TEST_F(Process, BuffersWithoutTwoChannelsAreLeftAlone) {
+    std::vector<float> mono(64, 0.25f);
+    fw::StereoBuffer buffer;
+    buffer.channels = {mono.data(), nullptr};
+    buffer.channel_count = 1;
+    buffer.frame_count = 64;
+    note_on(3);
+    process(buffer);
+    for (float x : mono)
+        EXPECT_EQ(x, 0.25f);
+
+    fw::StereoBuffer none;
+    none.frame_count = 64;
+    process(none);
+}
+
+TEST_F(Process, NonFiniteInputNeitherEscapesNorPoisonsTheNetwork) {
+    set(params().mix, 0.5);
+    StereoBlock block(256, 0.1f);
+    block.left[17] = std::numeric_limits<float>::quiet_NaN();
+    block.right[90] = std::numeric_limits<float>::infinity();
+    process(block);
+    for (std::size_t s = 0; s < block.left.size(); ++s) {
+        ASSERT_TRUE(std::isfinite(block.left[s])) << s;
+        ASSERT_TRUE(std::isfinite(block.right[s])) << s;
+    }
+    note_on(0);
+    StereoBlock later = run(8192);
+    float peak = 0.0f;
+    for (float x : later.left) {
+        ASSERT_TRUE(std::isfinite(x));
+        peak = std::max(peak, std::fabs(x));
+    }
+    EXPECT_GT(peak, 0.0f);
+}
+
+TEST_F(Process, RunawayNetworkIsClearedAndPlaysAgain) {
+    // Two nodes at +6 dB with feedback 1.2 and nothing to tame them: the loop gain is 1.2, so
+    // the ring grows until it overflows.
+    set(params().node_count, 2.0);
+    for (auto& node : params().nodes) {
+        set(node.gain, 6.0);
+        set(node.delay_ms, 0.1);
+        set(node.filter_type, to_index(quorvin::params::FilterModeParam::Off));
+    }
+    set(params().global_fb, 1.2);
+    note_on(0);
+    bool cleared = false;
+    for (int block = 0; block < 40; ++block) {
+        StereoBlock out = run(1024);
+        for (float x : out.left)
+            ASSERT_TRUE(std::isfinite(x)) << block;
+        if (plugin->network.nodes[0].last_output == 0.0f) cleared = true;
+    }
+    EXPECT_TRUE(cleared);
+
+    // Tamed again, a note sounds.
+    for (auto& node : params().nodes)
+        set(node.gain, 0.0);
+    set(params().global_fb, 0.5);
+    note_on(0);
+    StereoBlock out = run(1024);
+    EXPECT_NE(out.left[500], 0.0f);
+}
+
+} // namespace
+} // namespace plugin_test
