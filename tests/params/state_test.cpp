@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,8 +109,8 @@ TEST(HostState, PartialStateChangesOnlyWhatItNamesAndFits) {
 
 // Every float inside its range and finite, every stepped value readable without stepping
 // outside a table.
-void expect_valid(QuorvinParams& params, const std::string& input) {
-    for (const auto& entry : params.param_map()) {
+void expect_valid(const fw::ParamMap& map, const std::string& input) {
+    for (const auto& entry : map) {
         const fw::Param& param = *entry.param;
         const double normalized = param.normalized();
         ASSERT_TRUE(normalized >= 0.0 && normalized <= 1.0) << entry.id << " after " << input;
@@ -123,9 +124,16 @@ void expect_valid(QuorvinParams& params, const std::string& input) {
         if (param.kind() == fw::ParamKind::Enum) {
             const auto& ep = static_cast<const fw::EnumParam&>(param);
             ASSERT_LT(ep.checked_index(), ep.variant_count());
+            ASSERT_FALSE(param.to_text(normalized, true).empty());
         }
-        (void)param.to_text(normalized, true);
     }
+}
+
+std::vector<double> plain_values(const fw::ParamMap& map) {
+    std::vector<double> values;
+    for (const auto& entry : map)
+        values.push_back(entry.param->plain());
+    return values;
 }
 
 std::string mutate(std::string text, std::mt19937& random) {
@@ -170,6 +178,7 @@ std::string mutate(std::string text, std::mt19937& random) {
 TEST(HostState, HostileStatesNeverLeaveInvalidValues) {
     std::mt19937 random(2024);
     QuorvinParams params;
+    const fw::ParamMap map = params.param_map();
     for (int i = 0; i < 4000; ++i) {
         std::string input;
         if (i % 4 == 0) {
@@ -179,12 +188,11 @@ TEST(HostState, HostileStatesNeverLeaveInvalidValues) {
         } else {
             input = mutate(default_state, random);
         }
-        const std::string before = fw::save_state(params.param_map(), version);
-        const bool loaded = fw::load_state(params.param_map(), input, 48000.0f);
-        if (!loaded) {
-            ASSERT_EQ(fw::save_state(params.param_map(), version), before) << input;
+        const std::vector<double> before = plain_values(map);
+        if (!fw::load_state(map, input, 48000.0f)) {
+            ASSERT_EQ(plain_values(map), before) << input;
         }
-        expect_valid(params, input);
+        expect_valid(map, input);
     }
 }
 
@@ -202,12 +210,12 @@ TEST(HostState, ExtremeValuesAreClampedOrSkipped) {
     EXPECT_EQ(params.node_count.value(), 2147483647); // kept as given; readers clamp
     EXPECT_EQ(params.node_count.clamped_value(), 8);
     EXPECT_EQ(variant<FreezeModeParam>(params.freeze_mode), FreezeModeParam::Off);
-    expect_valid(params, "extremes");
+    expect_valid(params.param_map(), "extremes");
 }
 
 TEST(HostState, DeepNestingNeitherCrashesNorLoads) {
     QuorvinParams params;
-    const std::size_t depth = 1'000'000;
+    const std::size_t depth = 300'000; // far beyond what a recursive reader's stack survives
     const std::string arrays = std::string(depth, '[') + std::string(depth, ']');
     EXPECT_FALSE(fw::load_state(params.param_map(), arrays, 48000.0f));
 
