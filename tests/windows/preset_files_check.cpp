@@ -54,7 +54,9 @@ UserPreset preset_named(std::string name, std::string description) {
     return preset;
 }
 
-std::string error_text(const PresetError& error) { return error.display_text(); }
+std::string error_text(const PresetError& error) {
+    return error.display_text();
+}
 
 void check_app_data_folder(CheckReport& report, const fs::path& expected_app_data) {
     const auto dir = quorvin::app_dirs::get_app_data_dir();
@@ -96,8 +98,7 @@ void check_non_ascii_round_trip(CheckReport& report, const fs::path& preset_fold
 void check_case_blind_names(CheckReport& report) {
     const auto first = quorvin::presets::save_user_preset(preset_named("Pad Low", "first"));
     const auto second = quorvin::presets::save_user_preset(preset_named("PAD LOW", "second"));
-    if (!report.expect(first.ok() && second.ok(), "names differing only in case both save"))
-        return;
+    if (!report.expect(first.ok() && second.ok(), "names differing only in case both save")) return;
 
     const auto listed = quorvin::presets::list_user_presets();
     const auto matches = std::count_if(listed.begin(), listed.end(), [](const auto& entry) {

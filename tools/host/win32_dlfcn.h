@@ -29,7 +29,8 @@ inline std::string& last_error() {
 
 inline void remember_error(const char* what) {
     const DWORD code = GetLastError();
-    last_error() = std::string(what) + ": " + std::system_category().message(static_cast<int>(code));
+    last_error() =
+        std::string(what) + ": " + std::system_category().message(static_cast<int>(code));
 }
 
 } // namespace quorvin::host::win32
