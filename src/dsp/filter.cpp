@@ -32,7 +32,10 @@ void MultiModeFilter::set_sample_rate(float rate) {
 }
 
 void MultiModeFilter::update_coefficients() {
-    const float g = std::tan(std::numbers::pi_v<float> * cutoff / sample_rate);
+    float g = std::tan(std::numbers::pi_v<float> * cutoff / sample_rate);
+    // Only a rate that is not positive gets here; it freezes the filter
+    // instead of filling its coefficients with NaN.
+    if (!(g >= 0.0f && g <= 3.4028235e38f)) g = 0.0f;
     k = 2.0f - 1.9f * resonance;
     a1 = 1.0f / ((k + g) * g + 1.0f);
     a2 = a1 * g;

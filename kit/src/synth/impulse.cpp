@@ -1,5 +1,6 @@
 #include "synth/impulse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -9,8 +10,13 @@ float FilteredImpulse::process() {
     if (!active) return 0.0f;
 
     // Recomputed every sample so that frequency changes take effect at once.
-    const float f = 2.0f * std::sin(std::numbers::pi_v<float> * frequency / sample_rate);
+    float f = 2.0f * std::sin(std::numbers::pi_v<float> * frequency / sample_rate);
     const float q = 1.0f - 0.99f * resonance;
+    // This filter is stable only while f² + 2fq < 4. Up to f = 1 that always
+    // holds; above it (high frequencies with little resonance, e.g. 10 kHz at
+    // 44.1 kHz) the ping would grow without bound, so f stops just short of
+    // the limit and the ping decays instead.
+    if (f > 1.0f) f = std::min(f, 0.99f * (std::sqrt(q * q + 4.0f) - q));
 
     float x = 0.0f;
     if (pending) {

@@ -1,0 +1,55 @@
+#include "dsp/drive.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace quorvin::dsp {
+namespace {
+
+TEST(Drive, AmountBelowThresholdPassesInputUnchanged) {
+    for (uint8_t type : {Drive::Soft, Drive::Hard, Drive::Fold, Drive::Bit}) {
+        Drive drive{0.0009f, type};
+        for (float x : {0.3f, -0.77f, 3.0f})
+            EXPECT_EQ(drive.process(x), x) << int(type);
+    }
+}
+
+TEST(Drive, WorkedValuesOfEachShape) {
+    struct Case {
+        uint8_t type;
+        float amount;
+        float input;
+        float expected;
+    };
+    const Case cases[] = {
+        {Drive::Hard, 1.0f, 0.5f, 1.0f}, // clamp(2.5)
+        {Drive::Hard, 1.0f, -0.5f, -1.0f},
+        {Drive::Hard, 1.0f, 0.1f, 0.5f},  // inside the clamp: c itself
+        {Drive::Fold, 1.0f, 0.1f, -0.5f}, // c = 0.5 folds to -c
+        {Drive::Fold, 1.0f, 0.3f, -0.5f}, // c = 1.5: folded back from -1
+        {Drive::Fold, 1.0f, 0.6f, 1.0f},  // c = 3: the next turning point
+        {Drive::Fold, 1.0f, -0.1f, 0.5f},
+        {Drive::Bit, 1.0f, 0.3f, 0.3125f},   // N = 12.8: round(3.84) / 12.8
+        {Drive::Bit, 1.0f, -0.3f, -0.3125f}, // half away from zero, symmetric
+        {Drive::Soft, 1.0f, 0.2f, std::tanh(1.0f)},
+        {Drive::Soft, 0.5f, 0.2f, 0.2f * 0.5f + std::tanh(0.6f) * 0.5f},
+        {Drive::Hard, 0.5f, 0.5f, 0.5f * 0.5f + 1.0f * 0.5f},
+    };
+    for (const Case& c : cases) {
+        Drive drive{c.amount, c.type};
+        EXPECT_FLOAT_EQ(drive.process(c.input), c.expected)
+            << "type " << int(c.type) << " amount " << c.amount << " input " << c.input;
+    }
+}
+
+TEST(Drive, BitShapeQuantisesTheRawInput) {
+    // With amount 0.5: N = 256 × 0.525 = 134.4, independent of the pre-gain.
+    Drive drive{0.5f, Drive::Bit};
+    const float levels = 256.0f * (1.0f - 0.95f * 0.5f);
+    const float x = 0.3f;
+    EXPECT_FLOAT_EQ(drive.process(x), x * 0.5f + std::round(x * levels) / levels * 0.5f);
+}
+
+} // namespace
+} // namespace quorvin::dsp

@@ -1,0 +1,245 @@
+#include "dsp/exciter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace quorvin::dsp {
+namespace {
+
+// A square-wave oscillator with a very long decay: |output| equals
+// level × velocity factor exactly on the sample of each (re)start, and is
+// smaller everywhere else.
+Exciter square_exciter(float rate = 44100.0f) {
+    Exciter exciter;
+    exciter.set_sample_rate(rate);
+    exciter.source = Exciter::Oscillator;
+    exciter.osc_waveform = Exciter::Square;
+    exciter.set_osc_decay(10000.0f);
+    return exciter;
+}
+
+TEST(Exciter, SourceOffIsSilentButOpensTheGate) {
+    Exciter exciter;
+    exciter.set_sample_rate(44100.0f);
+    exciter.trigger_with_velocity_and_note(1.0f, 60);
+    EXPECT_TRUE(exciter.gate);
+    for (int n = 0; n < 100; ++n)
+        EXPECT_EQ(exciter.process(), 0.0f);
+    exciter.note_off();
+    EXPECT_FALSE(exciter.gate);
+}
+
+TEST(Exciter, VelocitySensitivityScalesTheLevel) {
+    struct Case {
+        float sensitivity;
+        float velocity;
+        float factor;
+    };
+    for (const Case c :
+         {Case{0.0f, 0.2f, 1.0f}, Case{0.0f, 1.0f, 1.0f}, Case{1.0f, 0.5f, 0.5f},
+          Case{0.5f, 0.5f, 0.75f}, Case{1.0f, 1.7f, 1.0f}, Case{1.0f, -1.0f, 0.0f}}) {
+        Exciter exciter = square_exciter();
+        exciter.level = 0.5f;
+        exciter.velocity_sensitivity = c.sensitivity;
+        exciter.trigger_with_velocity_and_note(c.velocity, 60);
+        // Square starts at -1.
+        EXPECT_FLOAT_EQ(exciter.process(), -0.5f * c.factor)
+            << c.sensitivity << " / " << c.velocity;
+    }
+}
+
+TEST(Exciter, PitchTrackingSetsBothSourcesWithTheirClamps) {
+    struct Case {
+        uint8_t note;
+        float impulse;
+        float oscillator;
+    };
+    for (const Case c :
+         {Case{69, 440.0f, 440.0f}, Case{0, 100.0f, 20.0f}, Case{127, 10000.0f, 12543.85f}}) {
+        Exciter exciter;
+        exciter.pitch_track = true;
+        exciter.trigger_with_velocity_and_note(1.0f, c.note);
+        EXPECT_FLOAT_EQ(exciter.impulse.frequency, c.impulse) << int(c.note);
+        EXPECT_NEAR(exciter.osc_frequency, c.oscillator, 0.01f) << int(c.note);
+        EXPECT_EQ(exciter.note, c.note);
+    }
+    Exciter untracked;
+    untracked.trigger_with_velocity_and_note(1.0f, 0);
+    EXPECT_EQ(untracked.impulse.frequency, 1000.0f);
+    EXPECT_EQ(untracked.osc_frequency, 440.0f);
+}
+
+TEST(Exciter, AttackRampsFromSilenceOver441SamplesAt44100Hz) {
+    Exciter ramped = square_exciter();
+    Exciter direct = square_exciter();
+    ramped.set_attack(10.0f);
+    ramped.trigger_with_velocity_and_note(1.0f, 60);
+    direct.trigger_with_velocity_and_note(1.0f, 60);
+    for (int n = 0; n < 600; ++n) {
+        const float a = ramped.process();
+        const float b = direct.process();
+        if (n == 0) {
+            EXPECT_EQ(a, 0.0f);
+        } else if (n <= 440) {
+            EXPECT_NEAR(a / b, static_cast<float>(n) / 441.0f, 1e-5f) << n;
+        } else if (n >= 442) {
+            EXPECT_EQ(a, b) << n;
+        }
+    }
+    EXPECT_TRUE(ramped.attack_done);
+}
+
+TEST(Exciter, AttackSetterClampsAndZeroMeansNoRamp) {
+    Exciter exciter = square_exciter();
+    exciter.set_attack(-5.0f);
+    EXPECT_EQ(exciter.attack_ms, 0.0f);
+    EXPECT_EQ(exciter.attack_increment, 1.0f);
+    exciter.trigger_with_velocity_and_note(1.0f, 60);
+    EXPECT_NE(exciter.process(), 0.0f);
+    exciter.set_attack(20000.0f);
+    EXPECT_EQ(exciter.attack_ms, 10000.0f);
+}
+
+// Sample indexes at which the square oscillator (re)started.
+std::vector<int> restarts(Exciter& exciter, int samples) {
+    std::vector<int> found;
+    const float full = exciter.level;
+    for (int n = 0; n < samples; ++n) {
+        if (std::fabs(exciter.process()) == full) found.push_back(n);
+    }
+    return found;
+}
+
+TEST(Exciter, RetriggerRestartsEveryPeriodWhileTheGateIsOpen) {
+    Exciter exciter = square_exciter();
+    exciter.trigger_mode = Exciter::Retrigger;
+    exciter.retrigger_rate = 4.0f;
+    exciter.trigger_with_velocity_and_note(1.0f, 60);
+    EXPECT_EQ(restarts(exciter, 40000), (std::vector<int>{0, 11024, 22049, 33074}));
+    exciter.note_off();
+    EXPECT_TRUE(restarts(exciter, 40000).empty());
+
+    // The same note held in Trigger mode plays once.
+    Exciter once = square_exciter();
+    once.trigger_with_velocity_and_note(1.0f, 60);
+    EXPECT_EQ(restarts(once, 40000), std::vector<int>{0});
+}
+
+TEST(Exciter, GateModeSilencesTheOscillatorAtTheNoteOff) {
+    for (uint8_t mode : {Exciter::Trigger, Exciter::Gate}) {
+        Exciter exciter = square_exciter();
+        exciter.trigger_mode = mode;
+        exciter.trigger_with_velocity_and_note(1.0f, 60);
+        for (int n = 0; n < 100; ++n)
+            exciter.process();
+        exciter.note_off();
+        const float after = exciter.process();
+        if (mode == Exciter::Gate) {
+            EXPECT_EQ(after, 0.0f);
+            EXPECT_FALSE(exciter.osc_env_active);
+        } else {
+            EXPECT_NE(after, 0.0f);
+        }
+    }
+}
+
+TEST(Exciter, OscillatorDecayIsSixtyDecibelsAndEndsAtMinusEighty) {
+    Exciter exciter = square_exciter();
+    exciter.set_osc_decay(500.0f);
+    EXPECT_FLOAT_EQ(exciter.osc_decay_coef, 0.99968678f);
+    exciter.set_osc_decay(0.0f);
+    EXPECT_EQ(exciter.osc_decay_ms, 1.0f);
+    exciter.set_osc_decay(50000.0f);
+    EXPECT_EQ(exciter.osc_decay_ms, 10000.0f);
+
+    exciter.set_osc_decay(100.0f); // 4,410 samples to -60 dB
+    exciter.trigger_with_velocity_and_note(1.0f, 60);
+    int last_sound = -1;
+    for (int n = 0; n < 10000; ++n) {
+        const float y = exciter.process();
+        if (n == 4410) {
+            EXPECT_NEAR(std::fabs(y), exciter.level * 0.001f, 1e-5f);
+        }
+        if (y != 0.0f) last_sound = n;
+    }
+    EXPECT_NEAR(last_sound, 4410 * 4 / 3, 3);
+}
+
+TEST(Exciter, OscillatorWaveformsAtEighthCycles) {
+    struct Case {
+        uint8_t waveform;
+        float values[8];
+    };
+    const float s = std::sin(std::numbers::pi_v<float> / 4.0f);
+    const Case cases[] = {
+        {Exciter::Sine, {0.0f, s, 1.0f, s, 0.0f, -s, -1.0f, -s}},
+        {Exciter::Triangle, {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 0.5f, 0.0f, -0.5f}},
+        {Exciter::Saw, {-1.0f, -0.75f, -0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.75f}},
+        {Exciter::Square, {-1.0f, -1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        Exciter exciter = square_exciter(8000.0f);
+        exciter.osc_waveform = c.waveform;
+        exciter.osc_frequency = 1000.0f; // phase steps of exactly 1/8
+        exciter.level = 1.0f;
+        exciter.trigger_with_velocity_and_note(1.0f, 60);
+        float envelope = 1.0f;
+        for (int n = 0; n < 16; ++n) {
+            const float y = exciter.process();
+            EXPECT_NEAR(y, c.values[n % 8] * envelope, 1e-6f)
+                << "waveform " << int(c.waveform) << " sample " << n;
+            envelope *= exciter.osc_decay_coef;
+        }
+    }
+}
+
+TEST(Exciter, ImpulseDecayCutsARingingPing) {
+    Exciter exciter;
+    exciter.set_sample_rate(48000.0f);
+    EXPECT_EQ(exciter.impulse.max_length, 96000u);
+    exciter.set_impulse_decay(10.0f);
+    EXPECT_EQ(exciter.impulse.max_length, 480u);
+    exciter.source = Exciter::Impulse;
+    exciter.impulse.resonance = 0.99f;
+    exciter.trigger_with_velocity_and_note(1.0f, 60);
+    float last = 0.0f;
+    for (int n = 0; n < 480; ++n)
+        last = exciter.process();
+    EXPECT_NE(last, 0.0f);
+    EXPECT_FALSE(exciter.impulse.active);
+    EXPECT_EQ(exciter.process(), 0.0f);
+
+    exciter.set_impulse_decay(0.0f);
+    EXPECT_EQ(exciter.impulse.max_length, 48u);
+    exciter.set_impulse_decay(1e9f);
+    EXPECT_EQ(exciter.impulse.max_length, 480000u);
+}
+
+TEST(Exciter, ResetStopsEverythingAndKeepsSettings) {
+    Exciter exciter = square_exciter();
+    exciter.set_attack(5.0f);
+    exciter.trigger_with_velocity_and_note(0.3f, 80);
+    for (int n = 0; n < 10; ++n)
+        exciter.process();
+    exciter.noise.trigger();
+    exciter.impulse.trigger();
+
+    exciter.reset();
+    EXPECT_FALSE(exciter.gate);
+    EXPECT_FALSE(exciter.osc_env_active);
+    EXPECT_EQ(exciter.osc_phase, 0.0f);
+    EXPECT_TRUE(exciter.attack_done);
+    EXPECT_EQ(exciter.velocity, 1.0f);
+    EXPECT_EQ(exciter.note, 60);
+    EXPECT_FALSE(exciter.noise.active);
+    EXPECT_FALSE(exciter.impulse.active);
+    EXPECT_EQ(exciter.attack_ms, 5.0f);
+    EXPECT_EQ(exciter.source, Exciter::Oscillator);
+    EXPECT_EQ(exciter.process(), 0.0f);
+}
+
+} // namespace
+} // namespace quorvin::dsp

@@ -1,0 +1,147 @@
+#include "dsp/filter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace quorvin::dsp {
+namespace {
+
+TEST(MultiModeFilter, CoefficientsAt1000HzAnd44100Hz) {
+    MultiModeFilter fresh;
+    EXPECT_EQ(fresh.a1, 0.8712248f);
+    EXPECT_EQ(fresh.a2, 0.06216945f);
+    EXPECT_EQ(fresh.a3, 0.00443633f);
+    EXPECT_EQ(fresh.k, 2.0f);
+
+    // Recomputed through the tangent: equal within a few units in the last place.
+    MultiModeFilter computed;
+    computed.set_cutoff(1000.0f);
+    EXPECT_FLOAT_EQ(computed.a1, 0.8712248f);
+    EXPECT_FLOAT_EQ(computed.a2, 0.06216945f);
+    EXPECT_FLOAT_EQ(computed.a3, 0.00443633f);
+
+    computed.set_resonance(1.0f);
+    EXPECT_FLOAT_EQ(computed.k, 0.1f);
+}
+
+TEST(MultiModeFilter, SettersClamp) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float requested;
+        float stored;
+    };
+    for (const Case c : {Case{10.0f, 20.0f}, Case{-5.0f, 20.0f}, Case{nan, 20.0f},
+                         Case{30000.0f, 0.49f * 44100.0f}, Case{5000.0f, 5000.0f}}) {
+        MultiModeFilter filter;
+        filter.set_cutoff(c.requested);
+        EXPECT_EQ(filter.cutoff, c.stored) << c.requested;
+        EXPECT_TRUE(std::isfinite(filter.a1) && std::isfinite(filter.a3));
+    }
+    for (const Case c : {Case{-1.0f, 0.0f}, Case{2.0f, 1.0f}, Case{nan, 0.0f}, Case{0.3f, 0.3f}}) {
+        MultiModeFilter filter;
+        filter.set_resonance(c.requested);
+        EXPECT_EQ(filter.resonance, c.stored) << c.requested;
+    }
+}
+
+TEST(MultiModeFilter, SampleRateReclampsCutoffAndKeepsStates) {
+    MultiModeFilter filter;
+    filter.set_cutoff(20000.0f);
+    filter.process(1.0f);
+    const float ic1 = filter.ic1eq;
+    const float ic2 = filter.ic2eq;
+    filter.set_sample_rate(22050.0f);
+    EXPECT_EQ(filter.cutoff, 0.49f * 22050.0f);
+    EXPECT_EQ(filter.ic1eq, ic1);
+    EXPECT_EQ(filter.ic2eq, ic2);
+
+    MultiModeFilter reference;
+    reference.set_sample_rate(22050.0f);
+    reference.set_cutoff(0.49f * 22050.0f);
+    EXPECT_EQ(filter.a1, reference.a1);
+    EXPECT_EQ(filter.a2, reference.a2);
+}
+
+// Steady-state gain of one mode at DC and at the cutoff (the tangent prewarp
+// puts the analogue response exactly there): low- and high-pass meet at 1/k
+// at the cutoff, band-pass peaks there at 1/k, band-reject notches it.
+float steady_gain(uint8_t mode, float frequency, float resonance) {
+    constexpr float rate = 48000.0f;
+    MultiModeFilter filter;
+    filter.set_sample_rate(rate);
+    filter.set_cutoff(1000.0f);
+    filter.set_resonance(resonance);
+    filter.mode = mode;
+    float peak = 0.0f;
+    const int settle = 96000;
+    for (int n = 0; n < settle + 4800; ++n) {
+        const float phase =
+            2.0f * std::numbers::pi_v<float> * frequency * static_cast<float>(n) / rate;
+        const float x = frequency == 0.0f ? 1.0f : std::sin(phase);
+        const float y = filter.process(x);
+        if (n >= settle) peak = std::max(peak, std::fabs(y));
+    }
+    return peak;
+}
+
+TEST(MultiModeFilter, ModesHaveTheirStateVariableResponses) {
+    struct Case {
+        uint8_t mode;
+        float resonance;
+        float dc_gain;
+        float cutoff_gain;
+    };
+    for (const Case c : {Case{MultiModeFilter::LowPass, 0.0f, 1.0f, 0.5f},
+                         Case{MultiModeFilter::HighPass, 0.0f, 0.0f, 0.5f},
+                         Case{MultiModeFilter::BandPass, 0.0f, 0.0f, 0.5f},
+                         Case{MultiModeFilter::BandReject, 0.0f, 1.0f, 0.0f},
+                         Case{MultiModeFilter::BandPass, 1.0f, 0.0f, 10.0f}}) {
+        EXPECT_NEAR(steady_gain(c.mode, 0.0f, c.resonance), c.dc_gain, 0.01f)
+            << "mode " << int(c.mode);
+        EXPECT_NEAR(steady_gain(c.mode, 1000.0f, c.resonance), c.cutoff_gain,
+                    0.01f * std::max(1.0f, c.cutoff_gain))
+            << "mode " << int(c.mode);
+    }
+}
+
+TEST(MultiModeFilter, OffPassesInputAndHoldsStatesUntilSwitchedBack) {
+    MultiModeFilter filter;
+    filter.set_resonance(0.7f);
+    for (int n = 0; n < 50; ++n)
+        filter.process(n % 7 == 0 ? 1.0f : -0.25f);
+    MultiModeFilter untouched = filter;
+
+    filter.mode = MultiModeFilter::Off;
+    for (float x : {0.3f, -1.5f, 1e-3f, 7.0f})
+        EXPECT_EQ(filter.process(x), x);
+    EXPECT_EQ(filter.ic1eq, untouched.ic1eq);
+    EXPECT_EQ(filter.ic2eq, untouched.ic2eq);
+
+    filter.mode = MultiModeFilter::LowPass;
+    for (float x : {0.5f, -0.5f, 0.25f})
+        EXPECT_EQ(filter.process(x), untouched.process(x));
+}
+
+TEST(MultiModeFilter, RatesBelowTheCutoffRangeStayStable) {
+    // Below 40.8163 Hz [20, 0.49 × rate] is empty: the upper bound wins.
+    for (float rate : {40.0f, 30.0f, 1.0f, 0.0f, -44100.0f}) {
+        MultiModeFilter filter;
+        filter.set_sample_rate(rate);
+        filter.set_cutoff(1000.0f);
+        filter.set_resonance(1.0f);
+        float largest = 0.0f;
+        for (int n = 0; n < 10000; ++n) {
+            const float y = filter.process(n % 3 == 0 ? 1.0f : -1.0f);
+            ASSERT_TRUE(std::isfinite(y)) << rate;
+            largest = std::max(largest, std::fabs(y));
+        }
+        EXPECT_LT(largest, 100.0f) << rate;
+    }
+}
+
+} // namespace
+} // namespace quorvin::dsp

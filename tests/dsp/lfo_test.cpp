@@ -1,0 +1,87 @@
+#include "dsp/lfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace quorvin::dsp {
+namespace {
+
+TEST(Lfo, ShapesAtEighthCycles) {
+    struct Case {
+        uint8_t shape;
+        float values[8];
+    };
+    const float s = std::sin(std::numbers::pi_v<float> / 4.0f);
+    const Case cases[] = {
+        {Lfo::Sine, {0.0f, s, 1.0f, s, 0.0f, -s, -1.0f, -s}},
+        {Lfo::Triangle, {0.0f, 0.5f, 1.0f, 0.5f, 0.0f, -0.5f, -1.0f, -0.5f}},
+        {Lfo::Sawtooth, {-1.0f, -0.75f, -0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.75f}},
+        {Lfo::Square, {1.0f, 1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f, -1.0f}},
+    };
+    for (const Case& c : cases) {
+        Lfo lfo;
+        lfo.shape = c.shape;
+        lfo.sample_rate = 8.0f; // 1 Hz: phase steps of exactly 1/8
+        for (int n = 0; n < 24; ++n)
+            EXPECT_NEAR(lfo.process(), c.values[n % 8], 1e-6f)
+                << "shape " << int(c.shape) << " sample " << n;
+    }
+}
+
+TEST(Lfo, SawtoothAtOneHertzWrapsOncePerSecond) {
+    Lfo lfo;
+    lfo.shape = Lfo::Sawtooth;
+    lfo.sample_rate = 48000.0f;
+    float previous = lfo.process();
+    EXPECT_EQ(previous, -1.0f);
+    int wraps = 0;
+    float highest = -1.0f;
+    for (int n = 1; n < 480000; ++n) {
+        const float value = lfo.process();
+        ASSERT_GE(lfo.phase, 0.0f);
+        ASSERT_LT(lfo.phase, 1.0f);
+        highest = std::max(highest, value);
+        if (value < previous) ++wraps;
+        previous = value;
+    }
+    EXPECT_NEAR(wraps, 10, 1);
+    EXPECT_LT(highest, 1.0f);
+    EXPECT_GT(highest, 0.9999f);
+}
+
+TEST(Lfo, SampleAndHoldChangesOneSampleAfterEachWrap) {
+    auto xorshift = [](uint32_t x) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    Lfo lfo;
+    lfo.shape = Lfo::SampleAndHold;
+    lfo.sample_rate = 8.0f;
+    uint32_t seed = 12345;
+    // First cycle (8 samples) holds 0.
+    for (int n = 0; n < 8; ++n)
+        EXPECT_EQ(lfo.process(), 0.0f) << n;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        seed = xorshift(seed);
+        const float held = static_cast<float>(seed) / 4294967296.0f * 2.0f - 1.0f;
+        for (int n = 0; n < 8; ++n)
+            EXPECT_EQ(lfo.process(), held) << cycle << ":" << n;
+    }
+
+    // The last sample of the third cycle wrapped and drew a fourth value,
+    // which the owner's reset now discards; the sequence continues after it.
+    seed = xorshift(seed);
+    lfo.phase = 0.0f;
+    lfo.held_value = 0.0f;
+    for (int n = 0; n < 8; ++n)
+        EXPECT_EQ(lfo.process(), 0.0f);
+    seed = xorshift(seed);
+    EXPECT_EQ(lfo.process(), static_cast<float>(seed) / 4294967296.0f * 2.0f - 1.0f);
+}
+
+} // namespace
+} // namespace quorvin::dsp

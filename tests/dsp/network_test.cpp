@@ -1,0 +1,260 @@
+#include "dsp/network.h"
+
+#include "test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace quorvin::dsp {
+namespace {
+
+using testing::last_written;
+
+// Small lines keep these tests fast; the routing does not depend on the length.
+constexpr std::size_t line_length = 4096;
+
+// Every node reduced to a one-sample delay so that what a node is fed shows
+// up unchanged in its delay line and, one call later, at its output.
+FeedbackNetwork plain_network(std::size_t node_count) {
+    FeedbackNetwork network(line_length);
+    network.set_sample_rate(48000.0f);
+    network.set_num_nodes(node_count);
+    network.set_stereo_spread(0.0f);
+    for (auto& node : network.nodes)
+        node.filter.mode = MultiModeFilter::Off;
+    network.reset();
+    return network;
+}
+
+TEST(FeedbackNetwork, StartsWithFourNodesInASixthMesh) {
+    FeedbackNetwork network(line_length);
+    EXPECT_EQ(network.nodes.size(), 8u);
+    EXPECT_EQ(network.num_nodes, 4u);
+    EXPECT_EQ(network.normalization, 0.5f);
+    for (std::size_t i = 0; i < 8; ++i) {
+        for (std::size_t j = 0; j < 8; ++j) {
+            const float expected = (i != j && i < 4 && j < 4) ? 1.0f / 6.0f : 0.0f;
+            EXPECT_EQ(network.matrix.gains[i][j], expected) << i << "," << j;
+        }
+    }
+}
+
+TEST(FeedbackNetwork, SetNumNodesClampsAndBuildsAHalfGainMesh) {
+    struct Case {
+        std::size_t requested;
+        std::size_t active;
+    };
+    for (const Case c :
+         {Case{0, 2}, Case{1, 2}, Case{2, 2}, Case{3, 3}, Case{5, 5}, Case{8, 8}, Case{12, 8}}) {
+        FeedbackNetwork network(line_length);
+        network.set_num_nodes(c.requested);
+        const std::size_t m = c.active;
+        EXPECT_EQ(network.num_nodes, m) << c.requested;
+        EXPECT_FLOAT_EQ(network.normalization, 1.0f / std::sqrt(static_cast<float>(m)));
+        const float gain = 0.5f / static_cast<float>(m - 1);
+        for (std::size_t i = 0; i < 8; ++i) {
+            float row_sum = 0.0f;
+            for (std::size_t j = 0; j < 8; ++j) {
+                const float expected = (i != j && i < m && j < m) ? gain : 0.0f;
+                EXPECT_EQ(network.matrix.gains[i][j], expected) << c.requested;
+                row_sum += network.matrix.gains[i][j];
+            }
+            if (i < m) {
+                EXPECT_FLOAT_EQ(row_sum, 0.5f);
+            }
+        }
+    }
+}
+
+TEST(FeedbackNetwork, RepeatingTheNodeCountLeavesTheMatrixAlone) {
+    FeedbackNetwork network(line_length);
+    network.set_num_nodes(4);
+    // 4 is the starting count: the 1/6 mesh survives, and so does a hand edit.
+    EXPECT_EQ(network.matrix.gains[0][1], 1.0f / 6.0f);
+    network.set_num_nodes(6);
+    network.matrix.gains[2][3] = 0.42f;
+    network.set_num_nodes(6);
+    EXPECT_EQ(network.matrix.gains[2][3], 0.42f);
+}
+
+TEST(FeedbackNetwork, PanGainsAtSpreadZeroAndOne) {
+    FeedbackNetwork network(line_length);
+    network.set_num_nodes(3);
+    network.set_stereo_spread(0.0f);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(network.pan_left[k], 0.70710677f);
+        EXPECT_FLOAT_EQ(network.pan_right[k], 0.70710677f);
+    }
+    network.set_stereo_spread(1.0f);
+    EXPECT_EQ(network.pan_positions[0], -1.0f);
+    EXPECT_EQ(network.pan_left[0], 1.0f);
+    EXPECT_EQ(network.pan_right[0], 0.0f);
+    EXPECT_EQ(network.pan_positions[1], 0.0f);
+    EXPECT_FLOAT_EQ(network.pan_left[1], 0.70710677f);
+    EXPECT_EQ(network.pan_positions[2], 1.0f);
+    EXPECT_NEAR(network.pan_left[2], -4.371139e-8f, 1e-12f);
+    EXPECT_EQ(network.pan_right[2], 1.0f);
+
+    network.set_stereo_spread(7.0f);
+    EXPECT_EQ(network.stereo_spread, 1.0f);
+    network.set_stereo_spread(-1.0f);
+    EXPECT_EQ(network.stereo_spread, 0.0f);
+}
+
+TEST(FeedbackNetwork, TwoNodesMixToTheCentreOrToTheSides) {
+    // Node 1 takes the left input, node 2 the right; each answers one call later.
+    {
+        FeedbackNetwork network = plain_network(2);
+        network.feedback = 0.0f;
+        network.process_with_exciter(1.0f, 0.5f, 0.0f, 0.0f);
+        const StereoSample out = network.process_with_exciter(0.0f, 0.0f, 0.0f, 0.0f);
+        EXPECT_FLOAT_EQ(out.left, 0.5f * (1.0f + 0.5f));
+        EXPECT_EQ(out.left, out.right);
+    }
+    {
+        FeedbackNetwork network = plain_network(2);
+        network.set_stereo_spread(1.0f);
+        network.feedback = 0.0f;
+        network.process_with_exciter(1.0f, 0.5f, 0.0f, 0.0f);
+        const StereoSample out = network.process_with_exciter(0.0f, 0.0f, 0.0f, 0.0f);
+        const float norm = 1.0f / std::sqrt(2.0f);
+        // Left: node 1 only, plus node 2 at its tiny negative cos(π/2) gain.
+        EXPECT_NEAR(out.left, norm * 1.0f, 1e-7f);
+        EXPECT_FLOAT_EQ(out.right, norm * 0.5f);
+    }
+}
+
+TEST(FeedbackNetwork, ExciterSharesAlwaysAddUpToTheExciterSample) {
+    struct Case {
+        std::size_t nodes;
+        float spread;
+        float first;
+        float others;
+    };
+    const Case cases[] = {
+        {4, 0.5f, 0.625f, 0.125f},   {4, 0.0f, 1.0f, 0.0f},   {8, 0.0f, 1.0f, 0.0f},
+        {4, -2.0f, 1.0f, 0.0f},      {4, 1.0f, 0.25f, 0.25f}, {4, 3.0f, 0.25f, 0.25f},
+        {8, 0.5f, 0.5625f, 0.0625f},
+    };
+    for (const Case& c : cases) {
+        FeedbackNetwork network = plain_network(c.nodes);
+        network.process_with_exciter(0.0f, 0.0f, 1.0f, c.spread);
+        float total = 0.0f;
+        for (std::size_t k = 0; k < c.nodes; ++k) {
+            const float share = last_written(network.nodes[k].delay);
+            EXPECT_FLOAT_EQ(share, k == 0 ? c.first : c.others)
+                << c.nodes << " nodes, spread " << c.spread << ", node " << k;
+            total += share;
+        }
+        EXPECT_FLOAT_EQ(total, 1.0f);
+    }
+}
+
+TEST(FeedbackNetwork, FeedbackUsesPreviousOutputsScaledByDamping) {
+    FeedbackNetwork network = plain_network(3);
+    network.feedback = 0.8f;
+    network.damping = 0.25f;
+    const float previous[3] = {1.0f, 2.0f, 4.0f};
+    for (std::size_t k = 0; k < 3; ++k)
+        network.nodes[k].last_output = previous[k];
+    network.process_with_exciter(0.5f, -0.5f, 0.0f, 0.0f);
+
+    const float fbe = 0.8f * (1.0f - 0.25f);
+    const float gain = 0.25f; // 0.5 / (3 - 1)
+    EXPECT_FLOAT_EQ(last_written(network.nodes[0].delay),
+                    gain * 2.0f * fbe + gain * 4.0f * fbe + 0.5f);
+    EXPECT_FLOAT_EQ(last_written(network.nodes[1].delay),
+                    gain * 1.0f * fbe + gain * 4.0f * fbe - 0.5f);
+    EXPECT_FLOAT_EQ(last_written(network.nodes[2].delay), gain * 1.0f * fbe + gain * 2.0f * fbe);
+}
+
+TEST(FeedbackNetwork, InactiveNodesKeepTheirStateAndResume) {
+    FeedbackNetwork network = plain_network(8);
+    for (auto& node : network.nodes)
+        node.delay.set_delay_samples(300.0f);
+    network.feedback = 0.9f;
+    for (int n = 0; n < 200; ++n)
+        network.process_with_exciter(0.0f, 0.0f, n == 0 ? 1.0f : 0.0f, 1.0f);
+
+    struct Snapshot {
+        std::size_t write_pos;
+        float last_output;
+        float newest;
+    };
+    Snapshot before[8];
+    for (std::size_t k = 4; k < 8; ++k)
+        before[k] = {network.nodes[k].delay.write_pos, network.nodes[k].last_output,
+                     last_written(network.nodes[k].delay)};
+    const auto levels_before = network.get_node_levels();
+
+    network.set_num_nodes(4);
+    const auto levels = network.get_node_levels();
+    for (std::size_t k = 0; k < 8; ++k)
+        EXPECT_EQ(levels[k], k < 4 ? levels_before[k] : 0.0f);
+    for (int n = 0; n < 150; ++n)
+        network.process_with_exciter(0.3f, 0.3f, 0.3f, 1.0f);
+    for (std::size_t k = 4; k < 8; ++k) {
+        EXPECT_EQ(network.nodes[k].delay.write_pos, before[k].write_pos);
+        EXPECT_EQ(network.nodes[k].last_output, before[k].last_output);
+        EXPECT_EQ(last_written(network.nodes[k].delay), before[k].newest);
+    }
+
+    // Back at eight nodes, the exciter share written at sample 0 leaves node 8
+    // at its 301st write: 200 writes were made before the pause.
+    network.set_num_nodes(8);
+    network.feedback = 0.0f;
+    float node8 = 0.0f;
+    for (int n = 0; n < 101; ++n) {
+        EXPECT_EQ(node8, 0.0f) << n;
+        network.process_with_exciter(0.0f, 0.0f, 0.0f, 0.0f);
+        node8 = network.nodes[7].last_output;
+    }
+    EXPECT_FLOAT_EQ(node8, 1.0f / 8.0f);
+}
+
+TEST(FeedbackNetwork, NodeLevelsAreMagnitudesOfActiveNodes) {
+    FeedbackNetwork network = plain_network(3);
+    network.nodes[0].last_output = -0.5f;
+    network.nodes[1].last_output = 0.25f;
+    network.nodes[2].last_output = -1.0f;
+    network.nodes[3].last_output = 0.9f; // inactive
+    const auto levels = network.get_node_levels();
+    EXPECT_EQ(levels[0], 0.5f);
+    EXPECT_EQ(levels[1], 0.25f);
+    EXPECT_EQ(levels[2], 1.0f);
+    for (std::size_t k = 3; k < 8; ++k)
+        EXPECT_EQ(levels[k], 0.0f);
+}
+
+TEST(FeedbackNetwork, NonFiniteInputIsClearedByReset) {
+    FeedbackNetwork network(line_length);
+    network.set_sample_rate(48000.0f);
+    network.set_num_nodes(8);
+    for (auto& node : network.nodes) {
+        node.delay.set_delay_samples(37.0f);
+        node.drive.amount = 0.5f;
+    }
+    network.process_with_exciter(NAN, INFINITY, 0.0f, 0.0f);
+    bool any_non_finite = false;
+    for (int n = 0; n < 500; ++n) {
+        const StereoSample out = network.process_with_exciter(0.1f, 0.1f, 0.0f, 0.0f);
+        any_non_finite |= !std::isfinite(out.left) || !std::isfinite(out.right);
+    }
+    EXPECT_TRUE(any_non_finite);
+
+    network.reset();
+    for (const auto& node : network.nodes) {
+        for (std::size_t i = 0; i < node.delay.buffer.size(); ++i)
+            ASSERT_EQ(node.delay.buffer[i], 0.0f);
+    }
+    for (int n = 0; n < 500; ++n) {
+        const StereoSample out = network.process_with_exciter(0.0f, 0.0f, 0.0f, 0.0f);
+        ASSERT_EQ(out.left, 0.0f);
+        ASSERT_EQ(out.right, 0.0f);
+    }
+}
+
+} // namespace
+} // namespace quorvin::dsp
