@@ -366,6 +366,11 @@ std::vector<UserPresetEntry> list_user_presets(const std::optional<fs::path>& ap
         entries.push_back({lossy_utf8(*stem), path});
     }
 
+    sort_by_display_name(entries);
+    return entries;
+}
+
+void sort_by_display_name(std::vector<UserPresetEntry>& entries) {
     std::vector<std::string> keys;
     keys.reserve(entries.size());
     for (const auto& entry : entries)
@@ -379,7 +384,7 @@ std::vector<UserPresetEntry> list_user_presets(const std::optional<fs::path>& ap
     sorted.reserve(entries.size());
     for (size_t index : order)
         sorted.push_back(std::move(entries[index]));
-    return sorted;
+    entries = std::move(sorted);
 }
 
 } // namespace quorvin::presets

@@ -58,6 +58,10 @@ std::vector<UserPresetEntry> list_user_presets();
 std::vector<UserPresetEntry>
 list_user_presets(const std::optional<std::filesystem::path>& app_data_dir);
 
+// Orders entries by display name as the list does: Unicode lower-case forms compared byte by
+// byte in UTF-8, a stable sort.
+void sort_by_display_name(std::vector<UserPresetEntry>& entries);
+
 // The Unicode full lower-case mapping of UTF-8 text, the sort key of the list.
 std::string unicode_lower_case(std::string_view text);
 

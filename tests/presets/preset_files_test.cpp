@@ -1,0 +1,305 @@
+#include "presets/preset_files.h"
+#include "presets/preset_json.h"
+#include "sample_presets.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quorvin::presets;
+using preset_samples::varied_user_preset;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+fs::path u8(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+UserPreset named(std::string name) {
+    UserPreset preset = varied_user_preset();
+    preset.name = std::move(name);
+    return preset;
+}
+
+// An application-data folder of its own under the system's temporary folder, so no test
+// reads or writes the real per-user folder.
+class PresetFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        app_dir_ = fs::temp_directory_path() / ("quorvin-presets-" + std::string(info->name()) +
+                                                "-" + std::to_string(::getpid()));
+        fs::remove_all(app_dir_);
+    }
+    void TearDown() override { fs::remove_all(app_dir_); }
+
+    fs::path presets() const { return app_dir_ / "Presets"; }
+    std::set<std::string> files_in_presets() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(presets()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    std::vector<std::string> listed_names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : list_user_presets(app_dir_))
+            names.push_back(entry.name);
+        return names;
+    }
+
+    fs::path app_dir_;
+};
+
+TEST_F(PresetFolder, SaveCreatesTheFoldersAndKeepsTheNameUnchangedInTheFile) {
+    const auto saved = save_user_preset(named("Bass: Deep/Low?"), app_dir_);
+    ASSERT_TRUE(saved.ok()) << saved.error().display_text();
+    EXPECT_EQ(saved.value(), presets() / "Bass_ Deep_Low_.quorvin");
+    const auto loaded = load_user_preset(saved.value());
+    ASSERT_TRUE(loaded.ok()) << loaded.error().display_text();
+    EXPECT_EQ(loaded.value(), named("Bass: Deep/Low?"));
+}
+
+TEST_F(PresetFolder, TrimmedNamesShareAFileAndTheLaterSaveWins) {
+    UserPreset first = named("  Pad  ");
+    first.mix = 0.25f;
+    UserPreset second = named("Pad");
+    second.mix = 0.75f;
+    const auto a = save_user_preset(first, app_dir_);
+    const auto b = save_user_preset(second, app_dir_);
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_EQ(a.value(), b.value());
+    EXPECT_EQ(files_in_presets(), std::set<std::string>{"Pad.quorvin"});
+    EXPECT_EQ(load_user_preset(b.value()).value(), second);
+    // Unicode white space is trimmed too, but inner spaces stay.
+    const auto c = save_user_preset(named("\u3000Soft  Pad\u00A0\u2003"), app_dir_);
+    ASSERT_TRUE(c.ok());
+    EXPECT_EQ(c.value().filename(), u8("Soft  Pad.quorvin"));
+}
+
+TEST(PresetFileName, ReplacesReservedCharactersAndTrims) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"a\"b*c/d:e<f>g?h\\i|j", "a_b_c_d_e_f_g_h_i_j.quorvin"},
+        {" \t Pad \n", "Pad.quorvin"},
+        {"..", "...quorvin"},
+        {"/", "_.quorvin"},
+        {"Ünï ✓", "Ünï ✓.quorvin"},
+        {"ctl\x01", "ctl\x01.quorvin"},
+    };
+    for (const auto& [name, file] : cases) {
+        const auto result = preset_file_name(name, false);
+        ASSERT_TRUE(result.ok()) << name;
+        EXPECT_EQ(result.value(), file);
+    }
+}
+
+TEST_F(PresetFolder, NamesThatLeaveNoUsableStemAreRefused) {
+    using namespace std::string_literals;
+    for (const std::string& name : {""s, "   "s, "\t\r\n"s, "\u3000\u2028"s, "a\0b"s}) {
+        const auto saved = save_user_preset(named(name), app_dir_);
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error().kind, PresetError::Kind::Io);
+    }
+    EXPECT_TRUE(files_in_presets().empty());
+}
+
+TEST(PresetFileName, WindowsDeviceNamesAreRefused) {
+    for (std::string_view stem :
+         {"CON", "con", "Prn", "aux.txt", "NUL ", "nul.", "COM1", "com9.tar.gz", "LPT1", "lpt9"})
+        EXPECT_TRUE(is_reserved_device_name(stem)) << stem;
+    for (std::string_view stem :
+         {"CONSOLE", "COM0", "COM10", "LPT", "xCON", "CON_", "_NUL", "AUXILIARY"})
+        EXPECT_FALSE(is_reserved_device_name(stem)) << stem;
+
+    const auto refused = preset_file_name("  con ", true);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, PresetError::Kind::Io);
+    EXPECT_TRUE(preset_file_name("con", false).ok());
+}
+
+TEST(PresetError, DisplayTexts) {
+    EXPECT_EQ(PresetError::io("Permission denied").display_text(), "IO error: Permission denied");
+    EXPECT_EQ(PresetError::json("expected value at line 1 column 1").display_text(),
+              "JSON error: expected value at line 1 column 1");
+    EXPECT_EQ(PresetError::no_preset_directory().display_text(), "Could not find preset directory");
+}
+
+TEST_F(PresetFolder, WithoutAnAppDataFolderSavingFailsAndListingIsEmpty) {
+    const auto saved = save_user_preset(named("x"), std::nullopt);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().kind, PresetError::Kind::NoPresetDirectory);
+    EXPECT_TRUE(list_user_presets(std::nullopt).empty());
+}
+
+TEST_F(PresetFolder, AFolderThatCannotBeCreatedFailsWithIo) {
+    fs::create_directories(app_dir_);
+    write_file(presets(), "a file where the folder should be");
+    const auto saved = save_user_preset(named("x"), app_dir_);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().kind, PresetError::Kind::Io);
+}
+
+#ifndef _WIN32
+// A full disk, by way of the file-size limit: writes beyond it fail with EFBIG even for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(PresetFolder, AFailedSaveLeavesTheOldPresetWholeAndNoPartialFile) {
+    const auto first = save_user_preset(named("Keep"), app_dir_);
+    ASSERT_TRUE(first.ok());
+    const std::string before = read_file(first.value());
+
+    UserPreset changed = named("Keep");
+    changed.description = "new";
+    {
+        FileSizeLimit limit(1000); // a file is about 3.5 kB
+        const auto saved = save_user_preset(changed, app_dir_);
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error().kind, PresetError::Kind::Io);
+        EXPECT_EQ(saved.error().display_text(), "IO error: File too large");
+    }
+    EXPECT_EQ(read_file(first.value()), before);
+    EXPECT_EQ(files_in_presets(), std::set<std::string>{"Keep.quorvin"});
+}
+#endif
+
+TEST_F(PresetFolder, SavingOverAFolderFailsAndLeavesNothingBehind) {
+    fs::create_directories(presets() / "X.quorvin");
+    const auto saved = save_user_preset(named("X"), app_dir_);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().kind, PresetError::Kind::Io);
+    EXPECT_EQ(files_in_presets(), std::set<std::string>{"X.quorvin"});
+}
+
+TEST_F(PresetFolder, LoadFailuresAreIoOrJson) {
+    fs::create_directories(presets());
+    const std::string valid = user_preset_to_json(varied_user_preset()).value();
+    write_file(presets() / "bom.quorvin", "\xEF\xBB\xBF" + valid);
+    write_file(presets() / "binary.quorvin", std::string("\x00\xFF\xFE\x01", 4));
+    write_file(presets() / "garbage.quorvin", "not a preset");
+    fs::create_directories(presets() / "folder.quorvin");
+    {
+        // Sparse, so the test stays fast; the size alone must turn it away.
+        std::ofstream huge(presets() / "huge.quorvin");
+    }
+    fs::resize_file(presets() / "huge.quorvin", 2 * MAX_PRESET_FILE_BYTES);
+    write_file(presets() / "just-right.quorvin",
+               valid + std::string(MAX_PRESET_FILE_BYTES - valid.size(), ' '));
+    write_file(presets() / "one-too-many.quorvin",
+               valid + std::string(MAX_PRESET_FILE_BYTES + 1 - valid.size(), ' '));
+
+    const std::pair<const char*, PresetError::Kind> cases[] = {
+        {"missing.quorvin", PresetError::Kind::Io},
+        {"folder.quorvin", PresetError::Kind::Io},
+        {"huge.quorvin", PresetError::Kind::Io},
+        {"one-too-many.quorvin", PresetError::Kind::Io},
+        {"binary.quorvin", PresetError::Kind::Io},
+        {"bom.quorvin", PresetError::Kind::Json},
+        {"garbage.quorvin", PresetError::Kind::Json},
+    };
+    for (const auto& [name, kind] : cases) {
+        const auto loaded = load_user_preset(presets() / name);
+        ASSERT_FALSE(loaded.ok()) << name;
+        EXPECT_EQ(loaded.error().kind, kind) << name << ": " << loaded.error().display_text();
+    }
+    EXPECT_TRUE(load_user_preset(presets() / "just-right.quorvin").ok());
+}
+
+#ifndef _WIN32
+TEST_F(PresetFolder, APipeIsRefusedInsteadOfBlocking) {
+    fs::create_directories(presets());
+    const fs::path pipe = presets() / "pipe.quorvin";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto loaded = load_user_preset(pipe);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().kind, PresetError::Kind::Io);
+}
+#endif
+
+TEST_F(PresetFolder, ListingKeepsOnlyTheExactExtensionAndOpensNothing) {
+    EXPECT_TRUE(listed_names().empty());
+    EXPECT_FALSE(fs::exists(app_dir_)); // listing creates nothing
+
+    fs::create_directories(presets());
+    EXPECT_TRUE(listed_names().empty());
+    for (const char* name : {"kept.quorvin", "a.b.quorvin", "caps.QUORVIN", ".quorvin",
+                             "no-extension", "backup.quorvin.bak", "garbage.quorvin"})
+        write_file(presets() / name, "not even JSON");
+    fs::create_directories(presets() / "X.quorvin");
+#ifndef _WIN32
+    write_file(presets() / "\xFF\xFEodd.quorvin", "");
+#endif
+    const auto entries = list_user_presets(app_dir_);
+    std::set<std::string> names;
+    for (const auto& entry : entries) {
+        names.insert(entry.name);
+        EXPECT_EQ(entry.path.parent_path(), presets());
+    }
+    std::set<std::string> expected = {"kept", "a.b", "X", "garbage"};
+#ifndef _WIN32
+    expected.insert("\uFFFD\uFFFDodd");
+#endif
+    EXPECT_EQ(names, expected);
+}
+
+TEST(PresetList, SortsByUnicodeLowerCaseKeepingTheFolderOrderOfEqualNames) {
+    const auto sorted = [](std::vector<std::string> names) {
+        std::vector<UserPresetEntry> entries;
+        for (size_t i = 0; i < names.size(); ++i)
+            entries.push_back({names[i], fs::path(std::to_string(i))});
+        sort_by_display_name(entries);
+        std::vector<std::string> result;
+        for (const auto& entry : entries)
+            result.push_back(entry.name + "#" + entry.path.string());
+        return result;
+    };
+    EXPECT_EQ(sorted({"b", "A", "B10", "a", "b2"}),
+              (std::vector<std::string>{"A#1", "a#3", "b#0", "B10#2", "b2#4"}));
+    // Beyond A to Z: "É" lower-cases to "é", which sorts after every ASCII letter.
+    EXPECT_EQ(sorted({"Éclair", "eclair", "ébène", "Zebra"}),
+              (std::vector<std::string>{"eclair#1", "Zebra#3", "ébène#2", "Éclair#0"}));
+    EXPECT_EQ(unicode_lower_case("ÀÉÎ ΣΑΣ İ"), "àéî σας i̇");
+}
+
+TEST_F(PresetFolder, ListingFindsSavedPresetsSorted) {
+    for (const char* name : {"beta", "Alpha", "gamma"})
+        ASSERT_TRUE(save_user_preset(named(name), app_dir_).ok());
+    EXPECT_EQ(listed_names(), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+}
+
+} // namespace
