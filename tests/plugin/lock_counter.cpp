@@ -2,6 +2,18 @@
 
 #include <pthread.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PLUGIN_TEST_COUNT_LOCKS 0
+#else
+#define PLUGIN_TEST_COUNT_LOCKS 1
+#endif
+
+namespace {
+thread_local std::size_t lock_count = 0;
+}
+
+#if PLUGIN_TEST_COUNT_LOCKS
+
 // The C library keeps internal aliases of its lock functions (some only under their original
 // symbol version); calling them avoids looking the originals up at run time, which could
 // itself lock.
@@ -15,10 +27,6 @@ __asm__(".symver __pthread_mutex_lock,__pthread_mutex_lock@GLIBC_2.2.5");
 __asm__(".symver __pthread_mutex_trylock,__pthread_mutex_trylock@GLIBC_2.2.5");
 __asm__(".symver __pthread_rwlock_rdlock,__pthread_rwlock_rdlock@GLIBC_2.2.5");
 __asm__(".symver __pthread_rwlock_wrlock,__pthread_rwlock_wrlock@GLIBC_2.2.5");
-
-namespace {
-thread_local std::size_t lock_count = 0;
-}
 
 extern "C" {
 
@@ -43,8 +51,11 @@ int pthread_rwlock_wrlock(pthread_rwlock_t* lock) {
 }
 
 } // extern "C"
+#endif
 
 namespace plugin_test {
+
+bool LockCounter::available() noexcept { return PLUGIN_TEST_COUNT_LOCKS != 0; }
 
 LockCounter::LockCounter() noexcept : start_(lock_count) {}
 

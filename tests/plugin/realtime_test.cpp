@@ -12,6 +12,7 @@ namespace {
 using quorvin::params::to_index;
 
 TEST(LockCounter, SeesAStandardMutex) {
+    if (!LockCounter::available()) GTEST_SKIP() << "lock counting is off in this build";
     std::mutex mutex;
     LockCounter counter;
     { std::lock_guard lock(mutex); }
