@@ -749,7 +749,7 @@ struct IEventList {
 // corrupt memory silently, so every offset a host relies on is checked at compile time.
 
 #define FW_VST3_LAYOUT(type, size) static_assert(sizeof(type) == (size), #type " size")
-#define FW_VST3_AT(type, field, offset)                                                           \
+#define FW_VST3_AT(type, field, offset)                                                            \
     static_assert(offsetof(type, field) == (offset), #type "::" #field " offset")
 
 FW_VST3_LAYOUT(PFactoryInfo, 452);
@@ -847,7 +847,7 @@ FW_VST3_AT(ProcessData, input_events, 56);
 FW_VST3_AT(ProcessData, process_context, 72);
 
 // Operation tables: the slot of each operation, counted from the table's start.
-#define FW_VST3_SLOT(type, field, slot)                                                           \
+#define FW_VST3_SLOT(type, field, slot)                                                            \
     static_assert(offsetof(type, field) == (slot) * sizeof(void*), #type "::" #field " slot")
 
 FW_VST3_SLOT(IPluginBaseVtbl, terminate, 4);
@@ -892,7 +892,8 @@ inline uint32_t release(Interface* object) {
 template <class Target, class Interface>
 inline Target* query(Interface* object, const Uid& iid) {
     void* out = nullptr;
-    if (object == nullptr || unknown_of(object).query_interface(object, iid.bytes, &out) != kResultOk)
+    if (object == nullptr ||
+        unknown_of(object).query_interface(object, iid.bytes, &out) != kResultOk)
         return nullptr;
     return static_cast<Target*>(out);
 }

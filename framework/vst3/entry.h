@@ -24,17 +24,25 @@ Factory* make_factory() {
 } // namespace fw::vst3
 
 #if defined(_WIN32)
-#define FW_VST3_MODULE_FUNCTIONS                                                                  \
-    extern "C" FW_VST3_EXPORT bool InitDll() { return true; }                                    \
-    extern "C" FW_VST3_EXPORT bool ExitDll() { return true; }
+#define FW_VST3_MODULE_FUNCTIONS                                                                   \
+    extern "C" FW_VST3_EXPORT bool InitDll() {                                                     \
+        return true;                                                                               \
+    }                                                                                              \
+    extern "C" FW_VST3_EXPORT bool ExitDll() {                                                     \
+        return true;                                                                               \
+    }
 #else
-#define FW_VST3_MODULE_FUNCTIONS                                                                  \
-    extern "C" FW_VST3_EXPORT bool ModuleEntry(void*) { return true; }                           \
-    extern "C" FW_VST3_EXPORT bool ModuleExit() { return true; }
+#define FW_VST3_MODULE_FUNCTIONS                                                                   \
+    extern "C" FW_VST3_EXPORT bool ModuleEntry(void*) {                                            \
+        return true;                                                                               \
+    }                                                                                              \
+    extern "C" FW_VST3_EXPORT bool ModuleExit() {                                                  \
+        return true;                                                                               \
+    }
 #endif
 
-#define FW_VST3_ENTRY(PluginType)                                                                 \
-    extern "C" FW_VST3_EXPORT ::fw::vst3::IPluginFactory* FW_VST3_API GetPluginFactory() {       \
-        return ::fw::vst3::make_factory<PluginType>()->as_plugin_factory();                      \
-    }                                                                                             \
+#define FW_VST3_ENTRY(PluginType)                                                                  \
+    extern "C" FW_VST3_EXPORT ::fw::vst3::IPluginFactory* FW_VST3_API GetPluginFactory() {         \
+        return ::fw::vst3::make_factory<PluginType>()->as_plugin_factory();                        \
+    }                                                                                              \
     FW_VST3_MODULE_FUNCTIONS

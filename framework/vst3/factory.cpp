@@ -10,7 +10,9 @@ namespace fw::vst3 {
 namespace {
 
 // The factory describes exactly one class.
-bool is_our_class(int32_t index) { return index == 0; }
+bool is_our_class(int32_t index) {
+    return index == 0;
+}
 
 } // namespace
 
@@ -18,8 +20,7 @@ Factory* Factory::make(const PluginDescriptor& descriptor, const IPluginFactoryV
                        const IPluginFactory2Vtbl* face2, const IPluginFactory3Vtbl* face3) {
     std::string subcategories;
     for (const char* item : descriptor.vst3_subcategories) {
-        if (!subcategories.empty())
-            subcategories += '|';
+        if (!subcategories.empty()) subcategories += '|';
         subcategories += item;
     }
     // The descriptor's sixteen bytes are the identifier's reading order; hosts on each platform
@@ -40,8 +41,7 @@ Factory* Factory::make(const PluginDescriptor& descriptor, const IPluginFactoryV
 }
 
 tresult Factory::query_interface(const char* iid, void** obj) {
-    if (obj == nullptr)
-        return kInvalidArgument;
+    if (obj == nullptr) return kInvalidArgument;
     void* face = nullptr;
     if (iid::FUnknown.matches(iid) || iid::IPluginFactory.matches(iid))
         face = &factory_vtbl;
@@ -50,24 +50,23 @@ tresult Factory::query_interface(const char* iid, void** obj) {
     else if (iid::IPluginFactory3.matches(iid))
         face = &factory3_vtbl;
     *obj = face;
-    if (face == nullptr)
-        return kNoInterface;
+    if (face == nullptr) return kNoInterface;
     add_ref();
     return kResultOk;
 }
 
-uint32_t Factory::add_ref() { return ref_count.fetch_add(1, std::memory_order_relaxed) + 1; }
+uint32_t Factory::add_ref() {
+    return ref_count.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 uint32_t Factory::release() {
     const uint32_t left = ref_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0)
-        delete this;
+    if (left == 0) delete this;
     return left;
 }
 
 tresult Factory::get_factory_info(PFactoryInfo* info) const {
-    if (info == nullptr)
-        return kInvalidArgument;
+    if (info == nullptr) return kInvalidArgument;
     copy_text(info->vendor, vendor);
     copy_text(info->url, url);
     copy_text(info->email, email);
@@ -75,11 +74,12 @@ tresult Factory::get_factory_info(PFactoryInfo* info) const {
     return kResultOk;
 }
 
-int32_t Factory::count_classes() const { return 1; }
+int32_t Factory::count_classes() const {
+    return 1;
+}
 
 tresult Factory::get_class_info(int32_t index, PClassInfo* info) const {
-    if (!is_our_class(index) || info == nullptr)
-        return kInvalidArgument;
+    if (!is_our_class(index) || info == nullptr) return kInvalidArgument;
     std::memcpy(info->cid, class_id.bytes, sizeof info->cid);
     info->cardinality = kManyInstances;
     copy_text(info->category, kAudioModuleClass);
@@ -88,8 +88,7 @@ tresult Factory::get_class_info(int32_t index, PClassInfo* info) const {
 }
 
 tresult Factory::get_class_info2(int32_t index, PClassInfo2* info) const {
-    if (!is_our_class(index) || info == nullptr)
-        return kInvalidArgument;
+    if (!is_our_class(index) || info == nullptr) return kInvalidArgument;
     std::memcpy(info->cid, class_id.bytes, sizeof info->cid);
     info->cardinality = kManyInstances;
     copy_text(info->category, kAudioModuleClass);
@@ -103,8 +102,7 @@ tresult Factory::get_class_info2(int32_t index, PClassInfo2* info) const {
 }
 
 tresult Factory::get_class_info_unicode(int32_t index, PClassInfoW* info) const {
-    if (!is_our_class(index) || info == nullptr)
-        return kInvalidArgument;
+    if (!is_our_class(index) || info == nullptr) return kInvalidArgument;
     std::memcpy(info->cid, class_id.bytes, sizeof info->cid);
     info->cardinality = kManyInstances;
     copy_text(info->category, kAudioModuleClass);
@@ -119,8 +117,7 @@ tresult Factory::get_class_info_unicode(int32_t index, PClassInfoW* info) const 
 
 tresult Factory::create_instance(FIDString cid, FIDString iid, void** obj,
                                  CreateInstanceFn create) const {
-    if (obj != nullptr)
-        *obj = nullptr;
+    if (obj != nullptr) *obj = nullptr;
     if (cid == nullptr || iid == nullptr || obj == nullptr || !class_id.matches(cid))
         return kInvalidArgument;
     if (create(iid, obj) != kResultOk) {
@@ -130,6 +127,8 @@ tresult Factory::create_instance(FIDString cid, FIDString iid, void** obj,
     return kResultOk;
 }
 
-tresult Factory::set_host_context(FUnknown*) { return kResultOk; }
+tresult Factory::set_host_context(FUnknown*) {
+    return kResultOk;
+}
 
 } // namespace fw::vst3

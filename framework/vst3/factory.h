@@ -53,7 +53,8 @@ struct Factory {
     tresult get_class_info(int32_t index, PClassInfo* info) const;
     tresult get_class_info2(int32_t index, PClassInfo2* info) const;
     tresult get_class_info_unicode(int32_t index, PClassInfoW* info) const;
-    tresult create_instance(FIDString cid, FIDString iid, void** obj, CreateInstanceFn create) const;
+    tresult create_instance(FIDString cid, FIDString iid, void** obj,
+                            CreateInstanceFn create) const;
     tresult set_host_context(FUnknown* context);
 
 private:

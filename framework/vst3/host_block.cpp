@@ -11,22 +11,18 @@ ParamChangeReader::ParamChangeReader(const ParamTable& table) : table_(table) {
 
 void ParamChangeReader::begin(IParameterChanges* changes) {
     active_ = 0;
-    if (changes == nullptr)
-        return;
+    if (changes == nullptr) return;
     const int32_t queues = changes->vtbl->get_parameter_count(changes);
     for (int32_t i = 0; i < queues && active_ < static_cast<int32_t>(cursors_.size()); ++i) {
         IParamValueQueue* queue = changes->vtbl->get_parameter_data(changes, i);
-        if (queue == nullptr)
-            continue;
+        if (queue == nullptr) continue;
         const ParamTable::Entry* entry = table_.find(queue->vtbl->get_parameter_id(queue));
         const int32_t points = queue->vtbl->get_point_count(queue);
-        if (entry == nullptr || points <= 0)
-            continue;
+        if (entry == nullptr || points <= 0) continue;
         Cursor& cursor = cursors_[active_];
         cursor = {queue, entry->param, points, 0, 0, 0.0};
         load_point(cursor);
-        if (cursor.next_index < cursor.point_count)
-            ++active_;
+        if (cursor.next_index < cursor.point_count) ++active_;
     }
 }
 
@@ -48,8 +44,7 @@ void ParamChangeReader::load_point(Cursor& cursor) {
 int32_t ParamChangeReader::earliest() const {
     int32_t best = -1;
     for (int32_t i = 0; i < active_; ++i)
-        if (best < 0 || cursors_[i].next_offset < cursors_[best].next_offset)
-            best = i;
+        if (best < 0 || cursors_[i].next_offset < cursors_[best].next_offset) best = i;
     return best;
 }
 
@@ -60,14 +55,12 @@ int64_t ParamChangeReader::peek_offset() const {
 
 void ParamChangeReader::apply_next() {
     const int32_t best = earliest();
-    if (best < 0)
-        return;
+    if (best < 0) return;
     Cursor& cursor = cursors_[best];
     cursor.param->set_normalized(cursor.next_value);
     ++cursor.next_index;
     load_point(cursor);
-    if (cursor.next_index >= cursor.point_count)
-        cursors_[best] = cursors_[--active_];
+    if (cursor.next_index >= cursor.point_count) cursors_[best] = cursors_[--active_];
 }
 
 void ParamChangeReader::apply_all() {
@@ -88,8 +81,7 @@ bool NoteEventReader::load() {
         Event event{};
         const bool read = events_->vtbl->get_event(events_, index_, event) == kResultOk;
         ++index_;
-        if (!read || event.bus_index != 0)
-            continue;
+        if (!read || event.bus_index != 0) continue;
         if (event.type == kNoteOnEvent) {
             pending_ = {NoteEventKind::NoteOn, 0,
                         static_cast<uint8_t>(std::clamp<int16_t>(event.note_on.pitch, 0, 127)),
@@ -142,8 +134,8 @@ void silence_outputs(ProcessData& data) {
         AudioBusBuffers& bus = data.outputs[b];
         for (int32_t c = 0; c < bus.num_channels; ++c)
             zero(channel(&bus, c), data.num_samples);
-        bus.silence_flags = bus.num_channels >= 64 ? ~uint64_t{0}
-                                                   : (uint64_t{1} << bus.num_channels) - 1;
+        bus.silence_flags =
+            bus.num_channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << bus.num_channels) - 1;
     }
 }
 
@@ -165,7 +157,8 @@ StereoBuffer prepare_stereo_buffer(ProcessData& data) {
         if (silent)
             zero(outs[c], data.num_samples);
         else if (source != outs[c] && data.num_samples > 0)
-            std::memmove(outs[c], source, sizeof(float) * static_cast<std::size_t>(data.num_samples));
+            std::memmove(outs[c], source,
+                         sizeof(float) * static_cast<std::size_t>(data.num_samples));
     }
     buffer.channels = {out_l, out_r};
     buffer.channel_count = 2;
@@ -174,16 +167,13 @@ StereoBuffer prepare_stereo_buffer(ProcessData& data) {
 
 void update_output_silence_flags(ProcessData& data) {
     AudioBusBuffers* out = main_bus(data.outputs, data.num_outputs);
-    if (out == nullptr)
-        return;
+    if (out == nullptr) return;
     uint64_t flags = 0;
     for (int32_t c = 0; c < out->num_channels && c < 64; ++c) {
         const float* samples = channel(out, c);
-        if (samples == nullptr)
-            continue;
+        if (samples == nullptr) continue;
         const float* end = samples + std::max(data.num_samples, 0);
-        if (std::all_of(samples, end, [](float s) { return s == 0.0f; }))
-            flags |= uint64_t{1} << c;
+        if (std::all_of(samples, end, [](float s) { return s == 0.0f; })) flags |= uint64_t{1} << c;
     }
     out->silence_flags = flags;
 }

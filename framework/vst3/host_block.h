@@ -108,16 +108,14 @@ void run_block(uint32_t frames, uint32_t max_piece, ParamChangeReader& params,
             const int64_t param_at = params.peek_offset();
             const int64_t event_at = events.peek_offset();
             const int64_t at = param_at < event_at ? param_at : event_at;
-            if (at == ParamChangeReader::none || (!last && at >= block_end))
-                break;
+            if (at == ParamChangeReader::none || (!last && at >= block_end)) break;
             const int64_t local = at - block_start;
             const uint32_t time = splitter.clamp(local > 0 ? static_cast<uint32_t>(local) : 0);
             // A parameter point and a note at the same sample: the value changes first, so the
             // note sounds with it.
             if (param_at <= event_at) {
                 BlockPiece piece;
-                if (splitter.cut_at(time, piece))
-                    emit(piece);
+                if (splitter.cut_at(time, piece)) emit(piece);
                 params.apply_next();
             } else {
                 NoteEvent event = events.take();
@@ -126,8 +124,7 @@ void run_block(uint32_t frames, uint32_t max_piece, ParamChangeReader& params,
             }
         }
         BlockPiece piece;
-        if (splitter.finish(piece))
-            emit(piece);
+        if (splitter.finish(piece)) emit(piece);
         block_start = block_end;
     } while (block_start < frames);
 }

@@ -10,8 +10,7 @@ namespace {
 
 std::string_view trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
+    if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
 }
@@ -26,8 +25,7 @@ ParamTable::ParamTable(const ParamMap& map) {
         if (!entry.group.empty()) {
             auto found = std::find(unit_names_.begin() + 1, unit_names_.end(), entry.group);
             unit = static_cast<UnitID>(found - unit_names_.begin());
-            if (found == unit_names_.end())
-                unit_names_.push_back(entry.group);
+            if (found == unit_names_.end()) unit_names_.push_back(entry.group);
         }
         entries_.push_back({param_hash(entry.id), entry.param, unit});
     }
@@ -48,24 +46,20 @@ const ParamTable::Entry* ParamTable::find(ParamID id) const {
 
 const ParamTable::Entry* ParamTable::find(const Param* param) const {
     for (const Entry& entry : entries_)
-        if (entry.param == param)
-            return &entry;
+        if (entry.param == param) return &entry;
     return nullptr;
 }
 
 int32_t parameter_flags(const Param& param) {
-    if (param.is_hidden())
-        return kIsHidden | kIsReadOnly;
+    if (param.is_hidden()) return kIsHidden | kIsReadOnly;
     int32_t flags = kCanAutomate;
-    if (param.kind() == ParamKind::Enum)
-        flags |= kIsList;
+    if (param.kind() == ParamKind::Enum) flags |= kIsList;
     return flags;
 }
 
 tresult ParamTable::fill_info(int32_t index, ParameterInfo& info) const {
     const Entry* entry = at(index);
-    if (entry == nullptr)
-        return kInvalidArgument;
+    if (entry == nullptr) return kInvalidArgument;
     const Param& param = *entry->param;
     info.id = entry->id;
     copy_text(info.title, param.name());
@@ -80,8 +74,7 @@ tresult ParamTable::fill_info(int32_t index, ParameterInfo& info) const {
 }
 
 tresult ParamTable::fill_unit_info(int32_t index, UnitInfo& info) const {
-    if (index < 0 || index >= unit_count())
-        return kInvalidArgument;
+    if (index < 0 || index >= unit_count()) return kInvalidArgument;
     info.id = index;
     info.parent_unit_id = index == kRootUnitId ? kNoParentUnitId : kRootUnitId;
     copy_text(info.name, unit_names_[index]);

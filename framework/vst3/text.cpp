@@ -11,8 +11,11 @@ namespace {
 char32_t next_code_point(std::string_view text, std::size_t& at) {
     constexpr char32_t replacement = 0xFFFD;
     const auto lead = static_cast<unsigned char>(text[at]);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                 : (lead >> 3) == 0x1E ? 4 : 0;
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xE  ? 3
+                 : (lead >> 3) == 0x1E ? 4
+                                       : 0;
     if (length == 0 || at + length > text.size()) {
         ++at;
         return replacement;
@@ -51,8 +54,7 @@ void append_utf8(std::string& out, char32_t code) {
 } // namespace
 
 void copy_text(char* dest, std::size_t capacity, std::string_view text) {
-    if (capacity == 0)
-        return;
+    if (capacity == 0) return;
     std::memset(dest, 0, capacity);
     std::size_t length = std::min(text.size(), capacity - 1);
     // Never leave half of a multi-byte character at the cut.
@@ -63,16 +65,14 @@ void copy_text(char* dest, std::size_t capacity, std::string_view text) {
 }
 
 void copy_text(char16* dest, std::size_t capacity, std::string_view utf8) {
-    if (capacity == 0)
-        return;
+    if (capacity == 0) return;
     std::fill(dest, dest + capacity, char16{0});
     std::size_t written = 0;
     std::size_t at = 0;
     while (at < utf8.size()) {
         const char32_t code = next_code_point(utf8, at);
         const std::size_t units = code >= 0x10000 ? 2 : 1;
-        if (written + units > capacity - 1)
-            break;
+        if (written + units > capacity - 1) break;
         if (units == 2) {
             dest[written++] = static_cast<char16>(0xD800 + ((code - 0x10000) >> 10));
             dest[written++] = static_cast<char16>(0xDC00 + ((code - 0x10000) & 0x3FF));
@@ -84,8 +84,7 @@ void copy_text(char16* dest, std::size_t capacity, std::string_view utf8) {
 
 std::string to_utf8(const char16* text, std::size_t max_units) {
     std::string out;
-    if (text == nullptr)
-        return out;
+    if (text == nullptr) return out;
     for (std::size_t i = 0; i < max_units && text[i] != 0; ++i) {
         char32_t code = text[i];
         if (code >= 0xD800 && code <= 0xDBFF && i + 1 < max_units && text[i + 1] >= 0xDC00 &&

@@ -21,12 +21,12 @@
 #include "process/param_setter.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
-#include <cstddef>
 
 namespace fw::vst3 {
 
@@ -44,8 +44,7 @@ public:
 
     void set_normalized(const Param& param, double normalized) override {
         const ParamTable::Entry* entry = table_.find(&param);
-        if (entry == nullptr)
-            return;
+        if (entry == nullptr) return;
         entry->param->set_normalized(normalized);
         if (IComponentHandler* handler = handler_)
             handler->vtbl->perform_edit(handler, entry->id, entry->param->normalized());
@@ -96,8 +95,7 @@ public:
     // ---- IUnknown ----
 
     tresult query_interface(const char* iid, void** obj) {
-        if (obj == nullptr)
-            return kInvalidArgument;
+        if (obj == nullptr) return kInvalidArgument;
         *obj = nullptr;
         if (iid::FUnknown.matches(iid) || iid::IPluginBase.matches(iid) ||
             iid::IComponent.matches(iid))
@@ -114,16 +112,14 @@ public:
             *obj = face(ContextRequirementsFace);
         else if (iid::IUnitInfo.matches(iid))
             *obj = face(UnitInfoFace);
-        if (*obj == nullptr)
-            return kNoInterface;
+        if (*obj == nullptr) return kNoInterface;
         add_ref();
         return kResultOk;
     }
     uint32_t add_ref() { return ref_count_.fetch_add(1, std::memory_order_relaxed) + 1; }
     uint32_t release() {
         const uint32_t left = ref_count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0)
-            delete this;
+        if (left == 0) delete this;
         return left;
     }
 
@@ -139,8 +135,7 @@ public:
     }
     tresult terminate() {
         set_component_handler(nullptr);
-        if (host_context_ != nullptr)
-            vst3::release(std::exchange(host_context_, nullptr));
+        if (host_context_ != nullptr) vst3::release(std::exchange(host_context_, nullptr));
         return kResultOk;
     }
 
@@ -148,21 +143,17 @@ public:
 
     tresult get_controller_class_id(TUID class_id) {
         // Component and controller are one object: there is no separate controller class.
-        if (class_id != nullptr)
-            std::memset(class_id, 0, sizeof(TUID));
+        if (class_id != nullptr) std::memset(class_id, 0, sizeof(TUID));
         return kResultFalse;
     }
     tresult set_io_mode(IoMode) { return kResultOk; }
     int32_t get_bus_count(MediaType type, BusDirection dir) const {
-        if (type == kAudio && (dir == kInput || dir == kOutput))
-            return 1;
-        if (type == kEvent && dir == kInput)
-            return 1;
+        if (type == kAudio && (dir == kInput || dir == kOutput)) return 1;
+        if (type == kEvent && dir == kInput) return 1;
         return 0;
     }
     tresult get_bus_info(MediaType type, BusDirection dir, int32_t index, BusInfo& bus) const {
-        if (index != 0 || index >= get_bus_count(type, dir))
-            return kInvalidArgument;
+        if (index != 0 || index >= get_bus_count(type, dir)) return kInvalidArgument;
         bus.media_type = type;
         bus.direction = dir;
         bus.bus_type = kMain;
@@ -188,25 +179,21 @@ public:
                 entry.param->set_sample_rate(config_.sample_rate);
                 entry.param->reset_smoother();
             }
-            if (!plugin_->initialize(config_))
-                return kResultFalse;
+            if (!plugin_->initialize(config_)) return kResultFalse;
             plugin_->reset();
         }
         active_.store(state != 0, std::memory_order_release);
         return kResultOk;
     }
     tresult set_state(IBStream* stream) {
-        if (stream == nullptr)
-            return kInvalidArgument;
+        if (stream == nullptr) return kInvalidArgument;
         const std::optional<std::string> bytes = read_stream(stream);
-        if (!bytes)
-            return kResultFalse;
+        if (!bytes) return kResultFalse;
         GateScope scope(gate_);
         const bool active = active_.load(std::memory_order_acquire);
         const std::optional<float> rate =
             active ? std::optional<float>(config_.sample_rate) : std::nullopt;
-        if (!load_state(params_, *bytes, rate))
-            return kResultFalse;
+        if (!load_state(params_, *bytes, rate)) return kResultFalse;
         if (active) {
             // A state loaded into a running instance starts from a fresh, cleared engine.
             plugin_->initialize(config_);
@@ -215,8 +202,7 @@ public:
         return kResultOk;
     }
     tresult get_state(IBStream* stream) {
-        if (stream == nullptr)
-            return kInvalidArgument;
+        if (stream == nullptr) return kInvalidArgument;
         return write_stream(stream, save_state(params_, P::descriptor().version)) ? kResultOk
                                                                                   : kResultFalse;
     }
@@ -230,8 +216,7 @@ public:
         return stereo ? kResultTrue : kResultFalse;
     }
     tresult get_bus_arrangement(BusDirection dir, int32_t index, SpeakerArrangement& arr) const {
-        if (index != 0 || (dir != kInput && dir != kOutput))
-            return kInvalidArgument;
+        if (index != 0 || (dir != kInput && dir != kOutput)) return kInvalidArgument;
         arr = kStereo;
         return kResultOk;
     }
@@ -254,14 +239,12 @@ public:
     tresult set_processing(TBool state) {
         // May come on the audio thread: the reset is left to the next block, which holds the
         // gate anyway.
-        if (state)
-            reset_pending_.store(true, std::memory_order_release);
+        if (state) reset_pending_.store(true, std::memory_order_release);
         return kResultOk;
     }
 
     tresult process(ProcessData& data) {
-        if (data.symbolic_sample_size != kSample32 || data.num_samples < 0)
-            return kInvalidArgument;
+        if (data.symbolic_sample_size != kSample32 || data.num_samples < 0) return kInvalidArgument;
         change_reader_.begin(data.input_parameter_changes);
         if (!gate_.try_enter()) {
             // Main-thread work holds the plug-in: keep the host's values, output silence.
@@ -277,8 +260,7 @@ public:
             return kNotInitialized;
         }
         DenormalGuard denormals;
-        if (reset_pending_.exchange(false, std::memory_order_acq_rel))
-            plugin_->reset();
+        if (reset_pending_.exchange(false, std::memory_order_acq_rel)) plugin_->reset();
 
         StereoBuffer buffer = prepare_stereo_buffer(data);
         Transport transport{host_tempo(data)};
@@ -306,20 +288,16 @@ public:
     }
     tresult get_param_string_by_value(ParamID id, ParamValue normalized, String128 string) const {
         const ParamTable::Entry* entry = table_.find(id);
-        if (entry == nullptr || string == nullptr)
-            return kInvalidArgument;
+        if (entry == nullptr || string == nullptr) return kInvalidArgument;
         // Hosts show the unit from the parameter info beside the value.
         copy_text(string, 128, entry->param->to_text(normalized, false));
         return kResultOk;
     }
     tresult get_param_value_by_string(ParamID id, TChar* string, ParamValue& normalized) const {
         const ParamTable::Entry* entry = table_.find(id);
-        if (entry == nullptr || string == nullptr)
-            return kInvalidArgument;
-        const std::optional<double> value =
-            entry->param->text_to_normalized(to_utf8(string, 128));
-        if (!value)
-            return kResultFalse;
+        if (entry == nullptr || string == nullptr) return kInvalidArgument;
+        const std::optional<double> value = entry->param->text_to_normalized(to_utf8(string, 128));
+        if (!value) return kResultFalse;
         normalized = *value;
         return kResultOk;
     }
@@ -337,18 +315,14 @@ public:
     }
     tresult set_param_normalized(ParamID id, ParamValue value) {
         const ParamTable::Entry* entry = table_.find(id);
-        if (entry == nullptr)
-            return kInvalidArgument;
+        if (entry == nullptr) return kInvalidArgument;
         entry->param->set_normalized(value);
         return kResultOk;
     }
     tresult set_component_handler(IComponentHandler* handler) {
-        if (handler == handler_)
-            return kResultOk;
-        if (handler != nullptr)
-            vst3::add_ref(handler);
-        if (IComponentHandler* old = std::exchange(handler_, handler))
-            vst3::release(old);
+        if (handler == handler_) return kResultOk;
+        if (handler != nullptr) vst3::add_ref(handler);
+        if (IComponentHandler* old = std::exchange(handler_, handler)) vst3::release(old);
         return kResultOk;
     }
     FUnknown* create_view(FIDString) { return nullptr; }
@@ -396,8 +370,7 @@ public:
     }
     UnitID get_selected_unit() const { return selected_unit_; }
     tresult select_unit(UnitID unit) {
-        if (unit < 0 || unit >= table_.unit_count())
-            return kInvalidArgument;
+        if (unit < 0 || unit >= table_.unit_count()) return kInvalidArgument;
         selected_unit_ = unit;
         return kResultOk;
     }
@@ -408,8 +381,9 @@ public:
 
 private:
     Wrapper()
-        : faces_{&tables.component, &tables.processor, &tables.controller, &tables.midi_mapping,
-                 &tables.note_expression, &tables.context_requirements, &tables.unit_info},
+        : faces_{&tables.component,    &tables.processor,       &tables.controller,
+                 &tables.midi_mapping, &tables.note_expression, &tables.context_requirements,
+                 &tables.unit_info},
           plugin_(std::make_unique<P>()), params_(plugin_->param_map()), table_(params_),
           change_reader_(table_), setter_(table_, handler_) {}
 
@@ -563,8 +537,8 @@ private:
                 return self<NoteExpressionFace>(s)->get_note_expression_string_by_value(
                     bus, channel, id, value, string);
             },
-            [](void* s, int32_t bus, int16_t channel, NoteExpressionTypeID id,
-               const TChar* string, NoteExpressionValue& value) -> tresult {
+            [](void* s, int32_t bus, int16_t channel, NoteExpressionTypeID id, const TChar* string,
+               NoteExpressionValue& value) -> tresult {
                 return self<NoteExpressionFace>(s)->get_note_expression_value_by_string(
                     bus, channel, id, string, value);
             },

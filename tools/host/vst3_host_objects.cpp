@@ -19,12 +19,13 @@ template <class T>
 uint32_t FW_VST3_API release(void* self) {
     return --static_cast<T*>(self)->refs;
 }
-uint32_t FW_VST3_API no_count(void*) { return 1; }
+uint32_t FW_VST3_API no_count(void*) {
+    return 1;
+}
 
 template <class T>
 tresult FW_VST3_API query_one(void* self, const TUID id, void** obj, const Uid& own) {
-    if (obj == nullptr)
-        return kInvalidArgument;
+    if (obj == nullptr) return kInvalidArgument;
     if (iid::FUnknown.matches(id) || own.matches(id)) {
         *obj = self;
         return kResultOk;
@@ -35,7 +36,9 @@ tresult FW_VST3_API query_one(void* self, const TUID id, void** obj, const Uid& 
 
 // ---- MemoryStream ----
 
-MemoryStream& stream_of(void* self) { return *static_cast<MemoryStream*>(self); }
+MemoryStream& stream_of(void* self) {
+    return *static_cast<MemoryStream*>(self);
+}
 
 int32_t piece_of(const MemoryStream& s, int32_t wanted) {
     return s.max_piece > 0 ? std::min(wanted, s.max_piece) : wanted;
@@ -48,29 +51,25 @@ const IBStreamVtbl stream_table = {
      add_ref<MemoryStream>, release<MemoryStream>},
     [](void* self, void* buffer, int32_t num_bytes, int32_t* num_read) -> tresult {
         MemoryStream& s = stream_of(self);
-        if (s.fail || num_bytes < 0 || buffer == nullptr)
-            return kResultFalse;
-        const int64_t left = std::max<int64_t>(0, static_cast<int64_t>(s.bytes.size()) - s.position);
+        if (s.fail || num_bytes < 0 || buffer == nullptr) return kResultFalse;
+        const int64_t left =
+            std::max<int64_t>(0, static_cast<int64_t>(s.bytes.size()) - s.position);
         const auto count = static_cast<int32_t>(std::min<int64_t>(piece_of(s, num_bytes), left));
         if (count > 0)
             std::memcpy(buffer, s.bytes.data() + s.position, static_cast<std::size_t>(count));
         s.position += count;
-        if (num_read != nullptr)
-            *num_read = count;
+        if (num_read != nullptr) *num_read = count;
         return kResultOk;
     },
     [](void* self, void* buffer, int32_t num_bytes, int32_t* num_written) -> tresult {
         MemoryStream& s = stream_of(self);
-        if (s.fail || num_bytes < 0 || buffer == nullptr)
-            return kResultFalse;
+        if (s.fail || num_bytes < 0 || buffer == nullptr) return kResultFalse;
         const int32_t count = piece_of(s, num_bytes);
         const auto end = static_cast<std::size_t>(s.position) + static_cast<std::size_t>(count);
-        if (s.bytes.size() < end)
-            s.bytes.resize(end);
+        if (s.bytes.size() < end) s.bytes.resize(end);
         std::memcpy(s.bytes.data() + s.position, buffer, static_cast<std::size_t>(count));
         s.position += count;
-        if (num_written != nullptr)
-            *num_written = count;
+        if (num_written != nullptr) *num_written = count;
         return kResultOk;
     },
     [](void* self, int64_t pos, int32_t mode, int64_t* result) -> tresult {
@@ -78,16 +77,13 @@ const IBStreamVtbl stream_table = {
         const int64_t base = mode == kIBSeekSet   ? 0
                              : mode == kIBSeekCur ? s.position
                                                   : static_cast<int64_t>(s.bytes.size());
-        if (s.fail || base + pos < 0)
-            return kResultFalse;
+        if (s.fail || base + pos < 0) return kResultFalse;
         s.position = base + pos;
-        if (result != nullptr)
-            *result = s.position;
+        if (result != nullptr) *result = s.position;
         return kResultOk;
     },
     [](void* self, int64_t* pos) -> tresult {
-        if (pos == nullptr)
-            return kInvalidArgument;
+        if (pos == nullptr) return kInvalidArgument;
         *pos = stream_of(self).position;
         return kResultOk;
     },
@@ -106,8 +102,7 @@ const IParamValueQueueVtbl queue_table = {
     },
     [](void* self, int32_t index, int32_t& offset, ParamValue& value) -> tresult {
         auto& points = static_cast<ParamValueQueue*>(self)->points;
-        if (index < 0 || index >= static_cast<int32_t>(points.size()))
-            return kInvalidArgument;
+        if (index < 0 || index >= static_cast<int32_t>(points.size())) return kInvalidArgument;
         offset = points[index].first;
         value = points[index].second;
         return kResultOk;
@@ -130,8 +125,7 @@ const IParameterChangesVtbl changes_table = {
     },
     [](void* self, int32_t index) -> IParamValueQueue* {
         auto& queues = static_cast<ParameterChanges*>(self)->queues;
-        if (index < 0 || index >= static_cast<int32_t>(queues.size()))
-            return nullptr;
+        if (index < 0 || index >= static_cast<int32_t>(queues.size())) return nullptr;
         return reinterpret_cast<IParamValueQueue*>(&queues[index]);
     },
     [](void*, const ParamID&, int32_t& index) -> IParamValueQueue* {
@@ -152,8 +146,7 @@ const IEventListVtbl events_table = {
     },
     [](void* self, int32_t index, Event& e) -> tresult {
         auto& events = static_cast<EventList*>(self)->events;
-        if (index < 0 || index >= static_cast<int32_t>(events.size()))
-            return kInvalidArgument;
+        if (index < 0 || index >= static_cast<int32_t>(events.size())) return kInvalidArgument;
         e = events[index];
         return kResultOk;
     },
@@ -204,8 +197,7 @@ const IHostApplicationVtbl application_table = {
         return kResultOk;
     },
     [](void*, TUID, TUID, void** obj) -> tresult {
-        if (obj != nullptr)
-            *obj = nullptr;
+        if (obj != nullptr) *obj = nullptr;
         return kNoInterface;
     },
 };
@@ -217,7 +209,9 @@ MemoryStream::MemoryStream(std::string initial) : vtbl(&stream_table), bytes(std
 
 ParamValueQueue::ParamValueQueue(ParamID id) : vtbl(&queue_table), id(id) {}
 
-ParameterChanges::ParameterChanges() : vtbl(&changes_table) { queues.reserve(256); }
+ParameterChanges::ParameterChanges() : vtbl(&changes_table) {
+    queues.reserve(256);
+}
 
 void ParameterChanges::add(ParamID id, int32_t offset, double value) {
     auto it = std::find_if(queues.begin(), queues.end(),
@@ -229,7 +223,9 @@ void ParameterChanges::add(ParamID id, int32_t offset, double value) {
     it->points.emplace_back(offset, value);
 }
 
-EventList::EventList() : vtbl(&events_table) { events.reserve(256); }
+EventList::EventList() : vtbl(&events_table) {
+    events.reserve(256);
+}
 
 void EventList::add_note_on(int32_t offset, int16_t pitch, float velocity, int32_t bus) {
     Event e{};

@@ -74,9 +74,7 @@ struct ComponentHandler {
     std::vector<Record> calls;
 
     ComponentHandler();
-    vst3::IComponentHandler* handler() {
-        return reinterpret_cast<vst3::IComponentHandler*>(this);
-    }
+    vst3::IComponentHandler* handler() { return reinterpret_cast<vst3::IComponentHandler*>(this); }
 };
 
 struct HostApplication {

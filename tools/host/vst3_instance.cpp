@@ -19,26 +19,21 @@ Vst3Instance::Vst3Instance(Vst3Instance&& other) noexcept
       active_(other.active_), processing_(other.processing_) {}
 
 Vst3Instance::~Vst3Instance() {
-    if (component_ == nullptr)
-        return;
+    if (component_ == nullptr) return;
     stop();
     if (controller_ != nullptr) {
         controller_->vtbl->set_component_handler(controller_, nullptr);
-        if (separate_controller_)
-            controller_->vtbl->base.terminate(controller_);
+        if (separate_controller_) controller_->vtbl->base.terminate(controller_);
         release(controller_);
     }
-    if (processor_ != nullptr)
-        release(processor_);
-    if (initialized_)
-        component_->vtbl->base.terminate(component_);
+    if (processor_ != nullptr) release(processor_);
+    if (initialized_) component_->vtbl->base.terminate(component_);
     release(component_);
 }
 
 tresult Vst3Instance::initialize(FUnknown* host_context, IComponentHandler* handler) {
     const tresult result = component_->vtbl->base.initialize(component_, host_context);
-    if (result != kResultOk)
-        return result;
+    if (result != kResultOk) return result;
     initialized_ = true;
     if (controller_ != nullptr && handler != nullptr)
         return controller_->vtbl->set_component_handler(controller_, handler);
@@ -46,31 +41,25 @@ tresult Vst3Instance::initialize(FUnknown* host_context, IComponentHandler* hand
 }
 
 tresult Vst3Instance::start(double sample_rate, int32_t max_block) {
-    if (processor_ == nullptr)
-        return kNoInterface;
+    if (processor_ == nullptr) return kNoInterface;
     SpeakerArrangement in = kStereo;
     SpeakerArrangement out = kStereo;
     tresult result = processor_->vtbl->set_bus_arrangements(processor_, &in, 1, &out, 1);
-    if (result != kResultOk)
-        return result;
+    if (result != kResultOk) return result;
     ProcessSetup setup{kRealtime, kSample32, max_block, sample_rate};
     if ((result = processor_->vtbl->setup_processing(processor_, setup)) != kResultOk)
         return result;
-    if ((result = component_->vtbl->set_active(component_, 1)) != kResultOk)
-        return result;
+    if ((result = component_->vtbl->set_active(component_, 1)) != kResultOk) return result;
     active_ = true;
-    if ((result = processor_->vtbl->set_processing(processor_, 1)) != kResultOk)
-        return result;
+    if ((result = processor_->vtbl->set_processing(processor_, 1)) != kResultOk) return result;
     processing_ = true;
     return kResultOk;
 }
 
 void Vst3Instance::stop() {
-    if (processing_)
-        processor_->vtbl->set_processing(processor_, 0);
+    if (processing_) processor_->vtbl->set_processing(processor_, 0);
     processing_ = false;
-    if (active_)
-        component_->vtbl->set_active(component_, 0);
+    if (active_) component_->vtbl->set_active(component_, 0);
     active_ = false;
 }
 
@@ -108,8 +97,7 @@ tresult Vst3Instance::process(Block& block) {
 
 std::optional<std::string> Vst3Instance::save_state() {
     MemoryStream stream;
-    if (component_->vtbl->get_state(component_, stream.stream()) != kResultOk)
-        return std::nullopt;
+    if (component_->vtbl->get_state(component_, stream.stream()) != kResultOk) return std::nullopt;
     return stream.bytes;
 }
 
@@ -117,8 +105,7 @@ tresult Vst3Instance::load_state(const std::string& bytes, int32_t max_piece) {
     MemoryStream stream(bytes);
     stream.max_piece = max_piece;
     const tresult result = component_->vtbl->set_state(component_, stream.stream());
-    if (result != kResultOk || controller_ == nullptr)
-        return result;
+    if (result != kResultOk || controller_ == nullptr) return result;
     MemoryStream again(bytes);
     return controller_->vtbl->set_component_state(controller_, again.stream());
 }

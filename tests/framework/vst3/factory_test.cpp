@@ -22,8 +22,8 @@ const PluginDescriptor& descriptor() {
         .clap_id = {},
         .clap_description = {},
         .clap_features = {},
-        .vst3_class_id = {'C', 'o', 'r', 'v', 'a', 'l', 'e', 'n',
-                          't', 'Q', 'u', 'o', 'r', 'v', 'i', 'n'},
+        .vst3_class_id = {'C', 'o', 'r', 'v', 'a', 'l', 'e', 'n', 't', 'Q', 'u', 'o', 'r', 'v', 'i',
+                          'n'},
         .vst3_subcategories = subcategories,
     };
     return d;
@@ -35,7 +35,9 @@ int live_instances = 0;
 struct FakeInstance {
     const FUnknownVtbl* vtbl;
     uint32_t refs = 1;
-    static uint32_t FW_VST3_API add_ref(void* self) { return ++static_cast<FakeInstance*>(self)->refs; }
+    static uint32_t FW_VST3_API add_ref(void* self) {
+        return ++static_cast<FakeInstance*>(self)->refs;
+    }
     static uint32_t FW_VST3_API release(void* self) {
         auto* me = static_cast<FakeInstance*>(self);
         const uint32_t left = --me->refs;
@@ -213,7 +215,8 @@ TEST_F(FactoryTest, CreateInstance) {
 // memory order: the published form of every identifier.
 std::string uid_text(const Uid& uid, bool com_order) {
     std::array<uint8_t, 16> b{};
-    for (int i = 0; i < 16; ++i) b[i] = static_cast<uint8_t>(uid.bytes[i]);
+    for (int i = 0; i < 16; ++i)
+        b[i] = static_cast<uint8_t>(uid.bytes[i]);
     if (com_order) {
         std::swap(b[0], b[3]);
         std::swap(b[1], b[2]);
@@ -259,7 +262,8 @@ TEST(Vst3Uid, InterfaceIdentifiersMatchTheirPublishedValues) {
         {"IEventList", iid::IEventList, "3A2C4214346349FEB2C4F397B9695A44"},
         {"IPlugView", iid::IPlugView, "5BC32507D06049EAA6151B522B755B29"},
     };
-    for (const Case& c : cases) EXPECT_EQ(uid_text(c.uid, com_compatible), c.text) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(uid_text(c.uid, com_compatible), c.text) << c.name;
     // FUnknown's C0 byte sits in the third word: the COM IUnknown identifier.
     EXPECT_EQ(static_cast<uint8_t>(iid::FUnknown.bytes[8]), 0xC0);
 }

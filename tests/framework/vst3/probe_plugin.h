@@ -24,8 +24,8 @@ struct ProbePlugin {
             .clap_id = "test.probe",
             .clap_description = "",
             .clap_features = {},
-            .vst3_class_id = {'P', 'r', 'o', 'b', 'e', 'P', 'l', 'u',
-                              'g', 'I', 'n', 'T', 'e', 's', 't', 's'},
+            .vst3_class_id = {'P', 'r', 'o', 'b', 'e', 'P', 'l', 'u', 'g', 'I', 'n', 'T', 'e', 's',
+                              't', 's'},
             .vst3_subcategories = subcategories,
         };
         return d;
@@ -55,7 +55,7 @@ struct ProbePlugin {
     }
 
     struct Piece {
-        uint32_t start;  // frames since the block's start
+        uint32_t start; // frames since the block's start
         uint32_t frames;
         uint32_t channels;
         float gain;
@@ -104,8 +104,7 @@ struct ProbePlugin {
 
     // Detects two of initialize, reset and process running at once.
     void enter() {
-        if (busy.fetch_add(1) != 0)
-            overlapped = true;
+        if (busy.fetch_add(1) != 0) overlapped = true;
     }
     void leave() { busy.fetch_sub(1); }
 

@@ -69,10 +69,14 @@ struct WrapperTest : ::testing::Test {
 };
 
 TEST_F(WrapperTest, OffersEveryFaceOfOneObject) {
-    const Uid* offered[] = {&iid::FUnknown,        &iid::IPluginBase,
-                            &iid::IComponent,      &iid::IAudioProcessor,
-                            &iid::IEditController, &iid::IMidiMapping,
-                            &iid::INoteExpressionController, &iid::IProcessContextRequirements,
+    const Uid* offered[] = {&iid::FUnknown,
+                            &iid::IPluginBase,
+                            &iid::IComponent,
+                            &iid::IAudioProcessor,
+                            &iid::IEditController,
+                            &iid::IMidiMapping,
+                            &iid::INoteExpressionController,
+                            &iid::IProcessContextRequirements,
                             &iid::IUnitInfo};
     for (const Uid* iid : offered) {
         auto* face = query<FUnknown>(instance.component(), *iid);
@@ -130,12 +134,9 @@ TEST_F(WrapperTest, AcceptsOnlyStereoThirtyTwoBitProcessingWithoutLatencyOrTail)
         tresult expected;
     };
     const Case cases[] = {
-        {{kStereo}, {kStereo}, kResultTrue},
-        {{kMono}, {kMono}, kResultFalse},
-        {{kStereo}, {kMono}, kResultFalse},
-        {{kStereo, kStereo}, {kStereo}, kResultFalse},
-        {{}, {kStereo}, kResultFalse},
-        {{0x3F}, {0x3F}, kResultFalse}, // 5.1
+        {{kStereo}, {kStereo}, kResultTrue}, {{kMono}, {kMono}, kResultFalse},
+        {{kStereo}, {kMono}, kResultFalse},  {{kStereo, kStereo}, {kStereo}, kResultFalse},
+        {{}, {kStereo}, kResultFalse},       {{0x3F}, {0x3F}, kResultFalse}, // 5.1
     };
     for (Case k : cases)
         EXPECT_EQ(p->vtbl->set_bus_arrangements(p, k.ins.data(), int32_t(k.ins.size()),
@@ -296,7 +297,7 @@ TEST_F(WrapperTest, HostileOffsetsAreClampedIntoTheBlock) {
     changes.add(id("gain"), -5, 0.5);  // before the block: from the start
     changes.add(id("steps"), 99, 1.0); // past the end: at the last sample
     events.add_note_on(200, 60, 1.0f);
-    events.add_note_on(-3, 61, 1.0f); // out of order and negative
+    events.add_note_on(-3, 61, 1.0f);   // out of order and negative
     events.add_note_on(3, 62, 1.0f, 1); // a bus the plug-in does not have
     ASSERT_EQ(run(16), kResultOk);
     ASSERT_EQ(plugin.piece_count, 2u);
@@ -304,7 +305,8 @@ TEST_F(WrapperTest, HostileOffsetsAreClampedIntoTheBlock) {
     EXPECT_EQ(plugin.pieces[1].frames, 1u);
     EXPECT_FLOAT_EQ(plugin.pieces[0].gain, 1.0f);
     ASSERT_EQ(plugin.note_count, 2u);
-    for (size_t i = 0; i < 2; ++i) EXPECT_LT(plugin.notes[i].at, 16u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_LT(plugin.notes[i].at, 16u);
 }
 
 TEST_F(WrapperTest, LongBlocksAreCutToThePreparedLength) {
@@ -355,7 +357,8 @@ TEST_F(WrapperTest, EmptyAndIncompleteBlocks) {
     EXPECT_EQ(instance.processor()->vtbl->process(instance.processor(), data), kResultOk);
     data.num_samples = 64; // frames announced but no buffers: nothing is touched
     EXPECT_EQ(instance.processor()->vtbl->process(instance.processor(), data), kResultOk);
-    for (size_t i = 0; i < plugin.piece_count; ++i) EXPECT_EQ(plugin.pieces[i].channels, 0u);
+    for (size_t i = 0; i < plugin.piece_count; ++i)
+        EXPECT_EQ(plugin.pieces[i].channels, 0u);
 
     // A mono output: the plug-in leaves the buffer alone and the channel is silenced.
     float mono[8] = {5, 5, 5, 5, 5, 5, 5, 5};
@@ -466,7 +469,8 @@ TEST_F(WrapperTest, StateLoadsWhileProcessingNeverOverlapTheAudioCallback) {
             instance.process(b);
         }
     });
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(instance.load_state(*saved), kResultOk);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(instance.load_state(*saved), kResultOk);
     done = true;
     audio.join();
     EXPECT_FALSE(plugin.overlapped.load());
@@ -484,7 +488,8 @@ TEST_F(WrapperTest, ProcessAllocatesNothing) {
     auto b = block(256);
     b.tempo = 120.0;
     test_support::AllocationCounter counter;
-    for (int i = 0; i < 10; ++i) instance.process(b);
+    for (int i = 0; i < 10; ++i)
+        instance.process(b);
     EXPECT_EQ(counter.allocations(), 0u);
 }
 
