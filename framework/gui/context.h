@@ -21,6 +21,9 @@ public:
     using Color = Color32;
     using Visuals = fw::gui::Visuals;
     using Style = fw::gui::Style;
+    using Stroke = fw::gui::Stroke;
+    using FontId = fw::gui::FontId;
+    using FontFamily = fw::gui::FontFamily;
 
     explicit Context(const FontConfig& fonts);
     ~Context();

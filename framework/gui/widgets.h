@@ -1,0 +1,37 @@
+#pragma once
+
+#include "framework/gui/context.h"
+
+#include <optional>
+#include <string_view>
+
+namespace fw::gui {
+
+// Small layout and text helpers on top of ImGui that follow the conventions
+// our editors are written in: exact spaces between items, labels in a given
+// font and colour, rows centred in the space available.
+
+/// Moves the layout cursor down by `amount` px without adding an item; the
+/// next item still keeps the item spacing from the previous one.
+void add_space(float amount);
+/// The same along a row: the next item goes on the same line, `amount` px
+/// further right than the item spacing alone would put it.
+void add_space_x(float amount);
+
+/// Width of `text` in `font`.
+float text_width(const Context& ctx, std::string_view text, FontId font);
+
+/// One line of text. Without a colour it is drawn in the style's
+/// non-interactive foreground colour.
+void label(const Context& ctx, std::string_view text, FontId font,
+           std::optional<Color32> color = std::nullopt);
+
+/// Offsets the next item so that a row `content_width` wide stands centred in
+/// the available width: max((available - content) / 2, 0), in 1/32 px steps.
+void center_next(float content_width);
+
+/// A horizontal line across the available width, in an item `spacing` px
+/// high, drawn in the non-interactive background stroke.
+void separator(const Context& ctx, float spacing);
+
+} // namespace fw::gui

@@ -1,0 +1,101 @@
+#include "framework/gui/testing/harness.h"
+#include "test_editor.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <string>
+
+namespace fw::gui {
+namespace {
+
+struct Seen {
+    int clicks = 0;
+    int double_clicks = 0;
+    int releases = 0;
+    float wheel = 0.0f;
+    bool shift = false;
+    bool mouse_valid = false;
+    ImVec2 mouse;
+};
+
+TEST(GuiInput, AClickWithinOneFrameIsSeenAsPressThenRelease) {
+    Seen seen;
+    auto editor = make_test_editor([&](Context&, ParamSetter&) {
+        seen.clicks += ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+        seen.double_clicks += ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+        seen.releases += ImGui::IsMouseReleased(ImGuiMouseButton_Left);
+        seen.mouse = ImGui::GetIO().MousePos;
+    });
+    Harness h(*editor);
+    // Press and release arrive before the same frame: they must not cancel out.
+    h.move_mouse(20, 30);
+    h.press();
+    h.release();
+    h.run_frame();
+    EXPECT_EQ(seen.clicks, 1);
+    EXPECT_EQ(seen.releases, 0);
+    h.run_frame();
+    EXPECT_EQ(seen.releases, 1);
+    EXPECT_EQ(seen.mouse.x, 20.0f);
+
+    // A second quick click is a double click; one after a long pause is not.
+    h.click(20, 30);
+    EXPECT_EQ(seen.double_clicks, 1);
+    h.advance_clock(2.0);
+    h.click(20, 30);
+    EXPECT_EQ(seen.double_clicks, 1);
+    EXPECT_EQ(seen.clicks, 3);
+}
+
+TEST(GuiInput, WheelModifiersAndLeavingTheWindow) {
+    Seen seen;
+    auto editor = make_test_editor([&](Context&, ParamSetter&) {
+        seen.wheel = ImGui::GetIO().MouseWheel;
+        seen.shift = ImGui::GetIO().KeyShift;
+        seen.mouse_valid = ImGui::IsMousePosValid();
+    });
+    Harness h(*editor);
+    h.scroll(1.0f);
+    h.scroll(1.0f);
+    h.set_modifiers({.shift = true});
+    h.run_frame();
+    EXPECT_EQ(seen.wheel, 2.0f);
+    EXPECT_TRUE(seen.shift);
+    h.mouse_leave();
+    h.run_frame();
+    EXPECT_EQ(seen.wheel, 0.0f) << "wheel steps count once";
+    EXPECT_FALSE(seen.mouse_valid);
+}
+
+TEST(GuiInput, KeyboardIsWantedOnlyWhileATextFieldIsBeingEdited) {
+    std::string text(32, '\0');
+    auto editor = make_test_editor([&](Context&, ParamSetter&) {
+        in_window([&] {
+            ImGui::SetCursorScreenPos(ImVec2(10, 10));
+            ImGui::SetNextItemWidth(200);
+            ImGui::InputText("##name", text.data(), text.size());
+        });
+    });
+    Harness h(*editor);
+    h.run_frame();
+    EXPECT_FALSE(h.context().wants_keyboard()) << "keys go on to the host";
+
+    h.click(20, 15);
+    h.type("Warm ×");
+    h.run_frame();
+    EXPECT_TRUE(h.context().wants_keyboard());
+    h.key(Key::Backspace, true);
+    h.key(Key::Backspace, false);
+    h.run_frames(2);
+    EXPECT_STREQ(text.c_str(), "Warm ");
+
+    // Escape ends the edit; ImGui reports the change one frame later.
+    h.key(Key::Escape, true);
+    h.key(Key::Escape, false);
+    h.run_frames(3);
+    EXPECT_FALSE(h.context().wants_keyboard());
+}
+
+} // namespace
+} // namespace fw::gui
