@@ -74,9 +74,15 @@ float Smoother::next() {
 
     const float step = step_.load(std::memory_order_relaxed);
     const float from = current_.load(std::memory_order_relaxed);
-    const float value = smoothing_.style == SmoothingStyle::Logarithmic
-                            ? from * step
-                            : from * step + target * (1.0f - step);
+    float value = 0.0f;
+    if (smoothing_.style == SmoothingStyle::Logarithmic) {
+        // A retarget racing with this step can pair a ratio with a slightly different start;
+        // never let that carry the value past its target.
+        value = from * step;
+        if ((step > 1.0f && value > target) || (step < 1.0f && value < target)) value = target;
+    } else {
+        value = from * step + target * (1.0f - step);
+    }
     current_.store(value, std::memory_order_relaxed);
     return value;
 }
