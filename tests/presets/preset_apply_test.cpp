@@ -250,10 +250,8 @@ TEST_F(PresetApply, EveryRowCapturesBackAndIsFoundByTheMatcher) {
         ASSERT_EQ(from_snapshot.sets.size(), 121u);
         for (size_t i = 0; i < from_row.sets.size(); ++i) {
             EXPECT_EQ(from_snapshot.sets[i].param, from_row.sets[i].param);
-            if (ids.at(from_row.sets[i].param) != "mod_rate") {
-                EXPECT_NEAR(from_snapshot.sets[i].normalized, from_row.sets[i].normalized, 1e-5)
-                    << ids.at(from_row.sets[i].param);
-            }
+            EXPECT_NEAR(from_snapshot.sets[i].normalized, from_row.sets[i].normalized, 1e-5)
+                << ids.at(from_row.sets[i].param);
         }
     }
 }
