@@ -1,6 +1,10 @@
 #pragma once
 
+#if QUORVIN_WITH_EDITOR
+#include "editor/editor.h"
+#else
 #include "plugin/editor_window_state.h"
+#endif
 
 #include "dsp/exciter.h"
 #include "dsp/lfo.h"
@@ -21,6 +25,19 @@
 
 namespace quorvin {
 
+#if QUORVIN_WITH_EDITOR
+using EditorState = fw::gui::EditorState;
+inline std::shared_ptr<EditorState> default_editor_state() {
+    return editor::default_state();
+}
+#else
+// Builds without the editor still keep the window size, so saved sessions stay alike.
+using EditorState = EditorWindowState;
+inline std::shared_ptr<EditorState> default_editor_state() {
+    return std::make_shared<EditorWindowState>();
+}
+#endif
+
 // The plug-in object: owns the sound engine and shares the parameters, the editor's window
 // state and the visualisation data with the framework and any open editor, which may keep
 // them alive after the plug-in itself is gone.
@@ -38,7 +55,7 @@ struct Quorvin {
     dsp::Lfo lfo;
     std::shared_ptr<params::QuorvinParams> shared_params =
         std::make_shared<params::QuorvinParams>();
-    std::shared_ptr<EditorWindowState> editor_state = std::make_shared<EditorWindowState>();
+    std::shared_ptr<EditorState> editor_state = default_editor_state();
     std::shared_ptr<viz::VisualizationData> viz_data = std::make_shared<viz::VisualizationData>();
     // The unmodulated values the LFO works from, rewritten by every parameter copy.
     std::array<float, max_nodes> base_delay_samples{};
@@ -59,8 +76,13 @@ struct Quorvin {
     std::shared_ptr<params::QuorvinParams> params() const { return shared_params; }
     fw::ParamMap param_map() { return shared_params->param_map(); }
 
-    // The editor factory joins here once the editor exists: it hands new references to
-    // `shared_params`, `editor_state` and `viz_data` to the editor and nothing else.
+#if QUORVIN_WITH_EDITOR
+    // A new editor on every call, holding its own references to the three shared objects
+    // (never to the plug-in object), so it may outlive this one.
+    std::unique_ptr<fw::gui::Editor> editor() const {
+        return editor::create(shared_params, editor_state, viz_data);
+    }
+#endif
 
     // Takes the sample rate, recomputes every rate-dependent coefficient and clears the
     // running state. Allocates nothing; always succeeds.
