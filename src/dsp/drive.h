@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/interfaces.h"
+#include "dsp/tanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ struct Drive {
             break;
         }
         default:
-            s = std::tanh(c);
+            s = precise_tanh(c);
             break;
         }
         return x * (1.0f - a) + s * a;

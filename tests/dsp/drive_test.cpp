@@ -1,8 +1,13 @@
 #include "dsp/drive.h"
+#include "dsp/tanh.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace quorvin::dsp {
 namespace {
@@ -49,6 +54,36 @@ TEST(Drive, BitShapeQuantisesTheRawInput) {
     const float levels = 256.0f * (1.0f - 0.95f * 0.5f);
     const float x = 0.3f;
     EXPECT_FLOAT_EQ(drive.process(x), x * 0.5f + std::round(x * levels) / levels * 0.5f);
+}
+
+int32_t ordered_bits(float x) {
+    int32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits < 0 ? std::numeric_limits<int32_t>::min() - bits : bits;
+}
+
+int64_t ulps_apart(float a, float b) {
+    return std::llabs(static_cast<int64_t>(ordered_bits(a)) - ordered_bits(b));
+}
+
+TEST(PreciseTanh, WithinOneUnitOfTheTrueValueEverywhere) {
+    int64_t worst = 0;
+    for (float x = -12.0f; x <= 12.0f; x += 0.000731f) {
+        const float exact = static_cast<float>(std::tanh(static_cast<double>(x)));
+        worst = std::max(worst, ulps_apart(precise_tanh(x), exact));
+    }
+    for (float x = 1e-30f; x < 1.0f; x *= 1.01f) {
+        for (float v : {x, -x}) {
+            const float exact = static_cast<float>(std::tanh(static_cast<double>(v)));
+            worst = std::max(worst, ulps_apart(precise_tanh(v), exact));
+        }
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_EQ(precise_tanh(0.0f), 0.0f);
+    EXPECT_EQ(precise_tanh(std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ(precise_tanh(-std::numeric_limits<float>::infinity()), -1.0f);
+    EXPECT_EQ(precise_tanh(1e30f), 1.0f);
+    EXPECT_TRUE(std::isnan(precise_tanh(std::numeric_limits<float>::quiet_NaN())));
 }
 
 } // namespace

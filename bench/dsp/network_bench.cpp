@@ -1,0 +1,137 @@
+// Cost of one stereo sample through the feedback network at its heaviest
+// setting: eight active nodes, every filter on, soft drive, freeze off, fed
+// by the exciter and a stereo input. Reported per sample and as a real-time
+// factor at 48 kHz (seconds of audio per second of one core).
+#include "dsp/exciter.h"
+#include "dsp/lfo.h"
+#include "dsp/network.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+using quorvin::dsp::Exciter;
+using quorvin::dsp::FeedbackNetwork;
+using quorvin::dsp::Lfo;
+using quorvin::dsp::MultiModeFilter;
+
+constexpr float sample_rate = 48000.0f;
+constexpr int block = 4800; // samples per benchmark iteration (100 ms)
+
+// The plug-in runs the engine with denormals flushed to zero.
+void flush_denormals() {
+#if defined(__SSE__) || defined(__x86_64__)
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
+}
+
+struct Engine {
+    std::unique_ptr<FeedbackNetwork> network = std::make_unique<FeedbackNetwork>(1'920'000);
+    Exciter exciter;
+    Lfo lfo;
+    std::vector<float> input_left;
+    std::vector<float> input_right;
+    std::array<float, 8> base_cutoff{};
+
+    Engine() {
+        network->set_sample_rate(sample_rate);
+        exciter.set_sample_rate(sample_rate);
+        lfo.sample_rate = sample_rate;
+        lfo.frequency = 0.5f;
+        network->set_num_nodes(8);
+        network->set_stereo_spread(1.0f);
+        network->feedback = 0.95f;
+        network->damping = 0.1f;
+        const uint8_t modes[] = {MultiModeFilter::LowPass, MultiModeFilter::HighPass,
+                                 MultiModeFilter::BandPass, MultiModeFilter::BandReject};
+        for (std::size_t k = 0; k < 8; ++k) {
+            auto& node = network->nodes[k];
+            // Long, unrelated delays so the reads wander over the whole lines.
+            node.delay.set_delay_samples(2400.0f + 3163.7f * static_cast<float>(k));
+            node.filter.mode = modes[k % 4];
+            base_cutoff[k] = 400.0f + 700.0f * static_cast<float>(k);
+            node.filter.set_cutoff(base_cutoff[k]);
+            node.filter.set_resonance(0.5f);
+            node.drive.drive_type = quorvin::dsp::Drive::Soft;
+            node.drive.amount = 0.4f;
+            // Fault in every page now, as a running instance would have.
+            std::memset(node.delay.buffer.data(), 0, node.delay.buffer.size() * sizeof(float));
+        }
+        network->reset();
+        exciter.source = Exciter::Impulse;
+        exciter.impulse.resonance = 0.8f;
+        exciter.trigger_mode = Exciter::Retrigger;
+        exciter.retrigger_rate = 5.0f;
+        exciter.trigger_with_velocity_and_note(1.0f, 60);
+
+        input_left.resize(block);
+        input_right.resize(block);
+        for (int n = 0; n < block; ++n) {
+            input_left[n] = 0.1f * std::sin(0.031f * static_cast<float>(n));
+            input_right[n] = 0.1f * std::sin(0.017f * static_cast<float>(n));
+        }
+    }
+};
+
+void report(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * block);
+    state.counters["per_sample"] = benchmark::Counter(
+        block, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter(
+        block / static_cast<double>(sample_rate), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Network8Nodes(benchmark::State& state) {
+    flush_denormals();
+    Engine engine;
+    FeedbackNetwork& network = *engine.network;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int n = 0; n < block; ++n) {
+            const float e = engine.exciter.process();
+            const auto out =
+                network.process_with_exciter(engine.input_left[n], engine.input_right[n], e, 0.5f);
+            sum += out.left + out.right;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    report(state);
+}
+BENCHMARK(BM_Network8Nodes);
+
+// The same with every node's cutoff moved every sample, as the LFO's cutoff
+// target does: one tangent per node per sample on top.
+void BM_Network8NodesCutoffEverySample(benchmark::State& state) {
+    flush_denormals();
+    Engine engine;
+    FeedbackNetwork& network = *engine.network;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int n = 0; n < block; ++n) {
+            const float factor = std::exp2(engine.lfo.process());
+            for (std::size_t k = 0; k < 8; ++k)
+                network.nodes[k].filter.set_cutoff(engine.base_cutoff[k] * factor);
+            const float e = engine.exciter.process();
+            const auto out =
+                network.process_with_exciter(engine.input_left[n], engine.input_right[n], e, 0.5f);
+            sum += out.left + out.right;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    report(state);
+}
+BENCHMARK(BM_Network8NodesCutoffEverySample);
+
+} // namespace
+
+BENCHMARK_MAIN();
