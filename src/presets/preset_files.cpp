@@ -105,6 +105,7 @@ char ascii_upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+#ifndef _WIN32
 // Bytes that cannot be decoded become U+FFFD, so every entry gets a printable name.
 std::string lossy_utf8(std::string_view bytes) {
     std::string out;
@@ -123,8 +124,8 @@ std::string lossy_utf8(std::string_view bytes) {
     }
     return out;
 }
-
-#ifdef _WIN32
+#else
+// Unpaired surrogates become U+FFFD, so every entry gets a printable name.
 std::string lossy_utf8(std::wstring_view units) {
     std::string out;
     auto append = [&out](char32_t cp) {

@@ -1,9 +1,79 @@
 #include "presets/preset_files.h"
 
+#include <vector>
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace quorvin::presets {
+
+namespace {
+
+std::wstring widen(std::string_view text) {
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+std::string narrow(std::wstring_view wide) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
+                        nullptr, nullptr);
+    return text;
+}
+
+// Windows 10 ships ICU as icu.dll; its C case mapping gives the full lower-case forms.
+using ToLower = int32_t(__cdecl*)(wchar_t* dest, int32_t capacity, const wchar_t* src,
+                                  int32_t length, const char* locale, int* status);
+
+ToLower system_icu_to_lower() {
+    HMODULE icu = LoadLibraryExW(L"icu.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (icu == nullptr) return nullptr;
+    return reinterpret_cast<ToLower>(reinterpret_cast<void*>(GetProcAddress(icu, "u_strToLower")));
+}
+
+} // namespace
+
+std::string unicode_lower_case(std::string_view text) {
+    if (text.empty()) return {};
+    const std::wstring wide = widen(text);
+    const auto length = static_cast<int32_t>(wide.size());
+    // Looked up once; the library stays loaded for the life of the process.
+    static const ToLower to_lower = system_icu_to_lower();
+    if (to_lower != nullptr) {
+        int status = 0;
+        const int32_t needed = to_lower(nullptr, 0, wide.data(), length, "", &status);
+        std::wstring lower(static_cast<size_t>(needed) + 1, L'\0');
+        status = 0;
+        to_lower(lower.data(), needed + 1, wide.data(), length, "", &status);
+        if (status <= 0) {
+            lower.resize(static_cast<size_t>(needed));
+            return narrow(lower);
+        }
+    }
+    // Older systems: the simple per-character mapping of the invariant locale.
+    const int needed = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), length,
+                                     nullptr, 0, nullptr, nullptr, 0);
+    std::wstring lower(static_cast<size_t>(needed), L'\0');
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), length, lower.data(), needed,
+                  nullptr, nullptr, 0);
+    return narrow(lower);
+}
+
+} // namespace quorvin::presets
+
+#else
+
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
-
-#include <vector>
 
 namespace quorvin::presets {
 
@@ -43,3 +113,5 @@ std::string unicode_lower_case(std::string_view text) {
 }
 
 } // namespace quorvin::presets
+
+#endif
