@@ -84,8 +84,7 @@ public:
         const int32_t count = ec->vtbl->get_parameter_count(ec);
         for (int32_t i = 0; i < count; ++i) {
             ParameterInfo info{};
-            if (ec->vtbl->get_parameter_info(ec, i, info) != kResultOk)
-                continue;
+            if (ec->vtbl->get_parameter_info(ec, i, info) != kResultOk) continue;
             ParamInfo p;
             p.id = info.id;
             p.name = to_utf8(info.title, 128);
@@ -103,14 +102,12 @@ public:
             }
             list.push_back(std::move(p));
         }
-        if (units != nullptr)
-            release(units);
+        if (units != nullptr) release(units);
         return list;
     }
 
     std::optional<double> param_value(uint32_t id) const override {
-        if (!has_param(id))
-            return std::nullopt;
+        if (!has_param(id)) return std::nullopt;
         IEditController* ec = instance_.controller();
         return ec->vtbl->get_param_normalized(ec, id);
     }
@@ -145,8 +142,7 @@ public:
     }
 
     bool process(const AudioBlock& block) override {
-        if (!active_)
-            return false;
+        if (!active_) return false;
         changes_.clear();
         events_.clear();
         for (const ParamChange& change : pending_)
@@ -185,12 +181,10 @@ public:
     }
 
     bool set_param(uint32_t id, double value) override {
-        if (!has_param(id))
-            return false;
+        if (!has_param(id)) return false;
         IEditController* ec = instance_.controller();
         ec->vtbl->set_param_normalized(ec, id, value);
-        if (active_)
-            pending_.push_back({id, value});
+        if (active_) pending_.push_back({id, value});
         return true;
     }
 
@@ -205,8 +199,7 @@ public:
 
     std::optional<std::vector<uint8_t>> save_state() override {
         auto bytes = instance_.save_state();
-        if (!bytes)
-            return std::nullopt;
+        if (!bytes) return std::nullopt;
         return std::vector<uint8_t>(bytes->begin(), bytes->end());
     }
 
@@ -266,15 +259,13 @@ public:
                 while (start <= subcategories.size() && !subcategories.empty()) {
                     const std::size_t bar = subcategories.find('|', start);
                     listing.features.push_back(subcategories.substr(start, bar - start));
-                    if (bar == std::string::npos)
-                        break;
+                    if (bar == std::string::npos) break;
                     start = bar + 1;
                 }
             }
             listings.push_back(std::move(listing));
         }
-        if (f2 != nullptr)
-            release(f2);
+        if (f2 != nullptr) release(f2);
         return listings;
     }
 
@@ -283,7 +274,8 @@ public:
         const int32_t count = f->vtbl->count_classes(f);
         for (int32_t i = 0; i < count; ++i) {
             PClassInfo info{};
-            if (f->vtbl->get_class_info(f, i, &info) != kResultOk || uid_text(info.cid) != plugin_id)
+            if (f->vtbl->get_class_info(f, i, &info) != kResultOk ||
+                uid_text(info.cid) != plugin_id)
                 continue;
             void* obj = nullptr;
             if (f->vtbl->create_instance(f, info.cid, iid::IComponent.bytes, &obj) != kResultOk ||
@@ -291,8 +283,7 @@ public:
                 return nullptr;
             auto instance =
                 std::make_unique<Vst3PluginInstance>(library_, static_cast<IComponent*>(obj));
-            if (!instance->initialize())
-                return nullptr;
+            if (!instance->initialize()) return nullptr;
             return instance;
         }
         return nullptr;
@@ -336,8 +327,7 @@ std::shared_ptr<Vst3Library> Vst3Library::open(const std::string& path, std::str
     IPluginFactory* factory = get_factory != nullptr ? get_factory() : nullptr;
     if (factory == nullptr) {
         error = "no plug-in factory in " + path;
-        if (exit != nullptr)
-            exit();
+        if (exit != nullptr) exit();
         dlclose(handle);
         return nullptr;
     }
@@ -346,8 +336,7 @@ std::shared_ptr<Vst3Library> Vst3Library::open(const std::string& path, std::str
 
 Vst3Library::~Vst3Library() {
     release(factory_);
-    if (exit_ != nullptr)
-        exit_();
+    if (exit_ != nullptr) exit_();
     dlclose(handle_);
 }
 
@@ -355,8 +344,7 @@ std::string vst3_library_path(const std::string& bundle_path) {
     namespace fs = std::filesystem;
     const fs::path bundle(bundle_path);
     std::error_code ec;
-    if (fs::is_regular_file(bundle, ec))
-        return bundle_path;
+    if (fs::is_regular_file(bundle, ec)) return bundle_path;
     return (bundle / "Contents" / architecture_folder /
             (bundle.stem().string() + library_extension))
         .string();
@@ -364,8 +352,7 @@ std::string vst3_library_path(const std::string& bundle_path) {
 
 std::unique_ptr<PluginModule> open_vst3_module(const std::string& path, std::string& error) {
     auto library = Vst3Library::open(vst3_library_path(path), error);
-    if (library == nullptr)
-        return nullptr;
+    if (library == nullptr) return nullptr;
     return std::make_unique<Vst3Module>(std::move(library));
 }
 
