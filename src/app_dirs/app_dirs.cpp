@@ -4,9 +4,10 @@
 #include <string>
 
 #ifdef _WIN32
-#include <knownfolders.h>
-#include <shlobj.h>
+// windows.h first: the shell headers depend on its definitions.
 #include <windows.h>
+
+#include <shlobj.h>
 #else
 #include <pwd.h>
 #include <unistd.h>
