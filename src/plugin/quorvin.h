@@ -31,7 +31,7 @@ inline std::shared_ptr<EditorState> default_editor_state() {
     return editor::default_state();
 }
 #else
-// Builds without the editor still keep the window size, so saved sessions stay alike.
+// Without the editor the plug-in keeps only the window size.
 using EditorState = EditorWindowState;
 inline std::shared_ptr<EditorState> default_editor_state() {
     return std::make_shared<EditorWindowState>();
