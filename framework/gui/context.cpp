@@ -39,7 +39,9 @@ Context::Current::Current(const Context& ctx) : previous_(ImGui::GetCurrentConte
     ImGui::SetCurrentContext(ctx.imgui_);
 }
 
-Context::Current::~Current() { ImGui::SetCurrentContext(previous_); }
+Context::Current::~Current() {
+    ImGui::SetCurrentContext(previous_);
+}
 
 void Context::set_style(const Style& style) {
     style_ = style;

@@ -11,8 +11,7 @@ extern "C" const unsigned char fw_gui_font_mono_end[];
 namespace fw::gui {
 
 std::span<const unsigned char> embedded_font_data(FontFamily family) {
-    if (family == FontFamily::Monospace)
-        return {fw_gui_font_mono, fw_gui_font_mono_end};
+    if (family == FontFamily::Monospace) return {fw_gui_font_mono, fw_gui_font_mono_end};
     return {fw_gui_font_sans, fw_gui_font_sans_end};
 }
 
@@ -58,8 +57,7 @@ ImFont* nearest_font(std::span<const BakedFont> fonts, FontId id) {
     ImFont* best = nullptr;
     float best_distance = 0.0f;
     for (const BakedFont& f : fonts) {
-        if (f.id.family != id.family)
-            continue;
+        if (f.id.family != id.family) continue;
         const float d = std::fabs(f.id.size - id.size);
         if (!best || d < best_distance) {
             best = f.font;

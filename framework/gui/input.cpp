@@ -51,10 +51,8 @@ void InputQueue::apply(ImGuiIO& io) {
             break;
         case InputEvent::Kind::MouseButton: {
             const auto b = std::size_t(e.button);
-            if (io.MouseDown[b] == e.down)
-                break;
-            if (button_changed[b])
-                goto done;
+            if (io.MouseDown[b] == e.down) break;
+            if (button_changed[b]) goto done;
             button_changed[b] = true;
             io.MouseDown[b] = e.down;
             break;
@@ -65,10 +63,8 @@ void InputQueue::apply(ImGuiIO& io) {
             break;
         case InputEvent::Kind::Key: {
             const auto k = std::size_t(e.key);
-            if (k == 0 || k >= key_changed.size() || io.KeysDown[k] == e.down)
-                break;
-            if (key_changed[k])
-                goto done;
+            if (k == 0 || k >= key_changed.size() || io.KeysDown[k] == e.down) break;
+            if (key_changed[k]) goto done;
             key_changed[k] = true;
             io.KeysDown[k] = e.down;
             break;

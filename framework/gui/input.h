@@ -49,7 +49,16 @@ struct Modifiers {
 /// One input event in platform-neutral form: the platform layer translates
 /// native events into these, the test harness makes them up.
 struct InputEvent {
-    enum class Kind : uint8_t { MouseMove, MouseLeave, MouseButton, Wheel, Key, Text, Modifiers, Focus };
+    enum class Kind : uint8_t {
+        MouseMove,
+        MouseLeave,
+        MouseButton,
+        Wheel,
+        Key,
+        Text,
+        Modifiers,
+        Focus
+    };
     Kind kind = Kind::MouseMove;
     float x = 0.0f; // position, or wheel steps
     float y = 0.0f;

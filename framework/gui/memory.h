@@ -25,15 +25,13 @@ public:
 
     template <class T>
     std::optional<T> get(Id id) const {
-        if (const T* v = find<T>(id))
-            return *v;
+        if (const T* v = find<T>(id)) return *v;
         return std::nullopt;
     }
 
     template <class T>
     T get_or(Id id, T fallback) const {
-        if (const T* v = find<T>(id))
-            return *v;
+        if (const T* v = find<T>(id)) return *v;
         return fallback;
     }
 
@@ -55,8 +53,7 @@ public:
     template <class T>
     const T* find(Id id) const {
         auto it = slots_.find(id.value);
-        if (it == slots_.end() || it->second->tag != tag_of<T>())
-            return nullptr;
+        if (it == slots_.end() || it->second->tag != tag_of<T>()) return nullptr;
         return &static_cast<const Typed<T>&>(*it->second).value;
     }
     template <class T>

@@ -12,8 +12,7 @@ bool OpenGlRenderer::init() {
 }
 
 void OpenGlRenderer::render(const ImDrawData& draw_data, Size size) {
-    if (!ready_)
-        return;
+    if (!ready_) return;
     ImGui_ImplOpenGL3_NewFrame(); // makes the font texture on first use
     glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -22,8 +21,7 @@ void OpenGlRenderer::render(const ImDrawData& draw_data, Size size) {
 }
 
 void OpenGlRenderer::shutdown() {
-    if (ready_)
-        ImGui_ImplOpenGL3_Shutdown();
+    if (ready_) ImGui_ImplOpenGL3_Shutdown();
     ready_ = false;
 }
 

@@ -6,7 +6,8 @@ Visuals Visuals::dark() {
     Visuals v;
     const auto grey = [](uint8_t l) { return Color32::rgb(l, l, l); };
 
-    v.widgets.noninteractive = {grey(27), grey(27), {1.0f, grey(60)}, {1.0f, grey(140)}, 2.0f, 0.0f};
+    v.widgets.noninteractive = {grey(27),          grey(27), {1.0f, grey(60)},
+                                {1.0f, grey(140)}, 2.0f,     0.0f};
     v.widgets.inactive = {grey(60), grey(60), Stroke::none(), {1.0f, grey(180)}, 2.0f, 0.0f};
     v.widgets.hovered = {grey(70), grey(70), {1.0f, grey(150)}, {1.5f, grey(240)}, 3.0f, 1.0f};
     v.widgets.active = {grey(55), grey(55), {1.0f, grey(255)}, {2.0f, grey(255)}, 2.0f, 1.0f};

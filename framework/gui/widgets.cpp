@@ -14,7 +14,16 @@ void add_space(float amount) {
     window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
 }
 
-void add_space_x(float amount) { ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + amount); }
+void add_space_x(float amount) {
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + amount);
+}
+
+Vec2 available() {
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 cursor = window->DC.CursorPos;
+    return {std::max(window->WorkRect.Max.x - cursor.x, 0.0f),
+            std::max(window->WorkRect.Max.y - cursor.y, 0.0f)};
+}
 
 float text_width(const Context& ctx, std::string_view text, FontId font) {
     ImFont* f = ctx.font(font);
@@ -32,13 +41,14 @@ void label(const Context& ctx, std::string_view text, FontId font, std::optional
 
 void center_next(float content_width) {
     const float available = ImGui::GetContentRegionAvail().x;
-    const float pad = std::round(std::max((available - content_width) * 0.5f, 0.0f) * 32.0f) / 32.0f;
+    const float pad =
+        std::round(std::max((available - content_width) * 0.5f, 0.0f) * 32.0f) / 32.0f;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + pad);
 }
 
 void separator(const Context& ctx, float spacing) {
     const ImVec2 p = ImGui::GetCursorScreenPos();
-    const float width = ImGui::GetContentRegionAvail().x;
+    const float width = available().x;
     ImGui::Dummy(ImVec2(width, spacing));
     const Stroke stroke = ctx.style().visuals.widgets.noninteractive.bg_stroke;
     const float y = std::floor(p.y + spacing * 0.5f) + 0.5f;

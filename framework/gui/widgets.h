@@ -18,6 +18,11 @@ void add_space(float amount);
 /// further right than the item spacing alone would put it.
 void add_space_x(float amount);
 
+/// The space left in the current window or column from the layout cursor to
+/// its inner edges (ImGui's own figure follows the content, not the window,
+/// in the vertical).
+Vec2 available();
+
 /// Width of `text` in `font`.
 float text_width(const Context& ctx, std::string_view text, FontId font);
 

@@ -4,8 +4,8 @@
 // On Linux the GL 3 entry points come straight from libGL; Windows' opengl32
 // exports only GL 1.1, so there the backend's own loader fetches them.
 #if defined(_WIN32)
-#include <windows.h>
 #include <GL/gl.h>
+#include <windows.h>
 #else
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

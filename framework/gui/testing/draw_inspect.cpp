@@ -40,8 +40,7 @@ std::vector<TextRun> read_texts(const ImDrawData& draw_data, std::span<const Bak
     std::unordered_map<uint64_t, GlyphRef> glyphs;
     for (const BakedFont& f : fonts)
         for (const ImFontGlyph& g : f.font->Glyphs)
-            if (g.Visible)
-                glyphs.emplace(uv_key(ImVec2(g.U0, g.V0)), GlyphRef{&g, f.font, f.id});
+            if (g.Visible) glyphs.emplace(uv_key(ImVec2(g.U0, g.V0)), GlyphRef{&g, f.font, f.id});
 
     std::vector<TextRun> runs;
     float run_end_x = 0.0f;
@@ -51,8 +50,7 @@ std::vector<TextRun> read_texts(const ImDrawData& draw_data, std::span<const Bak
     for (int l = 0; l < draw_data.CmdListsCount; ++l) {
         const ImDrawList& list = *draw_data.CmdLists[l];
         for (const ImDrawCmd& cmd : list.CmdBuffer) {
-            if (cmd.UserCallback)
-                continue;
+            if (cmd.UserCallback) continue;
             const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
             const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
             for (unsigned i = 0; i + 3 <= cmd.ElemCount;) {
@@ -72,12 +70,12 @@ std::vector<TextRun> read_texts(const ImDrawData& draw_data, std::span<const Bak
                 const Color32 color = Color32::from_packed(tl.col);
                 const float space = ref.font->FindGlyph(' ')->AdvanceX;
                 const float gap = pen_x - run_end_x;
-                const bool continues = !runs.empty() && run_font == ref.font &&
-                                       runs.back().color == color &&
-                                       std::fabs(baseline - run_baseline) < 0.5f &&
-                                       gap > -0.5f && gap < space * 6.5f;
+                const bool continues =
+                    !runs.empty() && run_font == ref.font && runs.back().color == color &&
+                    std::fabs(baseline - run_baseline) < 0.5f && gap > -0.5f && gap < space * 6.5f;
                 if (!continues) {
-                    runs.push_back({{}, ref.id, color, {{tl.pos.x, tl.pos.y}, {br.pos.x, br.pos.y}}});
+                    runs.push_back(
+                        {{}, ref.id, color, {{tl.pos.x, tl.pos.y}, {br.pos.x, br.pos.y}}});
                     run_font = ref.font;
                     run_baseline = baseline;
                 } else {
@@ -103,8 +101,7 @@ std::optional<Rect> color_bounds(const ImDrawData& draw_data, Color32 color) {
     const uint32_t packed = color.packed();
     for (int l = 0; l < draw_data.CmdListsCount; ++l) {
         for (const ImDrawVert& v : draw_data.CmdLists[l]->VtxBuffer) {
-            if (v.col != packed)
-                continue;
+            if (v.col != packed) continue;
             if (!box) {
                 box = Rect{{v.pos.x, v.pos.y}, {v.pos.x, v.pos.y}};
                 continue;

@@ -61,15 +61,13 @@ void Harness::run_frames(int count) {
 }
 
 std::vector<TextRun> Harness::texts() const {
-    if (!draw_data_)
-        return {};
+    if (!draw_data_) return {};
     return read_texts(*draw_data_, session_->context().fonts());
 }
 
 std::optional<TextRun> Harness::find_text(std::string_view text) const {
     for (TextRun& run : texts())
-        if (run.text == text)
-            return run;
+        if (run.text == text) return run;
     return std::nullopt;
 }
 

@@ -24,8 +24,7 @@ public:
 
     void set_normalized(const Param& param, double normalized) override {
         calls.push_back({&param, normalized});
-        if (apply)
-            const_cast<Param&>(param).set_normalized(normalized);
+        if (apply) const_cast<Param&>(param).set_normalized(normalized);
     }
 
     std::vector<Call> calls;

@@ -22,28 +22,50 @@ constexpr UINT_PTR frame_timer_id = 1;
 
 Key key_from_virtual_key(WPARAM vk) {
     switch (vk) {
-    case VK_TAB: return Key::Tab;
-    case VK_LEFT: return Key::Left;
-    case VK_RIGHT: return Key::Right;
-    case VK_UP: return Key::Up;
-    case VK_DOWN: return Key::Down;
-    case VK_PRIOR: return Key::PageUp;
-    case VK_NEXT: return Key::PageDown;
-    case VK_HOME: return Key::Home;
-    case VK_END: return Key::End;
-    case VK_INSERT: return Key::Insert;
-    case VK_DELETE: return Key::Delete;
-    case VK_BACK: return Key::Backspace;
-    case VK_SPACE: return Key::Space;
-    case VK_RETURN: return Key::Enter;
-    case VK_ESCAPE: return Key::Escape;
-    case 'A': return Key::A;
-    case 'C': return Key::C;
-    case 'V': return Key::V;
-    case 'X': return Key::X;
-    case 'Y': return Key::Y;
-    case 'Z': return Key::Z;
-    default: return Key::Unknown;
+    case VK_TAB:
+        return Key::Tab;
+    case VK_LEFT:
+        return Key::Left;
+    case VK_RIGHT:
+        return Key::Right;
+    case VK_UP:
+        return Key::Up;
+    case VK_DOWN:
+        return Key::Down;
+    case VK_PRIOR:
+        return Key::PageUp;
+    case VK_NEXT:
+        return Key::PageDown;
+    case VK_HOME:
+        return Key::Home;
+    case VK_END:
+        return Key::End;
+    case VK_INSERT:
+        return Key::Insert;
+    case VK_DELETE:
+        return Key::Delete;
+    case VK_BACK:
+        return Key::Backspace;
+    case VK_SPACE:
+        return Key::Space;
+    case VK_RETURN:
+        return Key::Enter;
+    case VK_ESCAPE:
+        return Key::Escape;
+    case 'A':
+        return Key::A;
+    case 'C':
+        return Key::C;
+    case 'V':
+        return Key::V;
+    case 'X':
+        return Key::X;
+    case 'Y':
+        return Key::Y;
+    case 'Z':
+        return Key::Z;
+    default:
+        return Key::Unknown;
     }
 }
 
@@ -55,15 +77,24 @@ Modifiers current_modifiers() {
 
 LPCWSTR cursor_resource(int imgui_cursor) {
     switch (imgui_cursor) {
-    case ImGuiMouseCursor_TextInput: return IDC_IBEAM;
-    case ImGuiMouseCursor_ResizeAll: return IDC_SIZEALL;
-    case ImGuiMouseCursor_ResizeNS: return IDC_SIZENS;
-    case ImGuiMouseCursor_ResizeEW: return IDC_SIZEWE;
-    case ImGuiMouseCursor_ResizeNESW: return IDC_SIZENESW;
-    case ImGuiMouseCursor_ResizeNWSE: return IDC_SIZENWSE;
-    case ImGuiMouseCursor_Hand: return IDC_HAND;
-    case ImGuiMouseCursor_NotAllowed: return IDC_NO;
-    default: return IDC_ARROW;
+    case ImGuiMouseCursor_TextInput:
+        return IDC_IBEAM;
+    case ImGuiMouseCursor_ResizeAll:
+        return IDC_SIZEALL;
+    case ImGuiMouseCursor_ResizeNS:
+        return IDC_SIZENS;
+    case ImGuiMouseCursor_ResizeEW:
+        return IDC_SIZEWE;
+    case ImGuiMouseCursor_ResizeNESW:
+        return IDC_SIZENESW;
+    case ImGuiMouseCursor_ResizeNWSE:
+        return IDC_SIZENWSE;
+    case ImGuiMouseCursor_Hand:
+        return IDC_HAND;
+    case ImGuiMouseCursor_NotAllowed:
+        return IDC_NO;
+    default:
+        return IDC_ARROW;
     }
 }
 
@@ -89,8 +120,7 @@ struct EditorView::Impl {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     ~Impl() {
-        if (window)
-            KillTimer(window, frame_timer_id);
+        if (window) KillTimer(window, frame_timer_id);
         if (gl && session) {
             HDC previous_dc = wglGetCurrentDC();
             HGLRC previous_gl = wglGetCurrentContext();
@@ -100,20 +130,17 @@ struct EditorView::Impl {
             wglMakeCurrent(previous_dc, previous_gl);
             wglDeleteContext(gl);
         }
-        if (dc)
-            ReleaseDC(window, dc);
+        if (dc) ReleaseDC(window, dc);
         if (window) {
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             DestroyWindow(window);
         }
-        if (state)
-            state->set_open(false);
+        if (state) state->set_open(false);
     }
 
     static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (!self)
-            return DefWindowProcW(hwnd, msg, wp, lp);
+        if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
         InputQueue& q = self->session->context().input();
         const auto mouse_button = [&](MouseButton b, bool down) {
             q.push(InputEvent::modifiers_event(current_modifiers()));
@@ -126,8 +153,7 @@ struct EditorView::Impl {
         };
         switch (msg) {
         case WM_TIMER:
-            if (wp == frame_timer_id)
-                self->frame();
+            if (wp == frame_timer_id) self->frame();
             return 0;
         case WM_MOUSEMOVE:
             if (!self->tracking_mouse) {
@@ -142,24 +168,35 @@ struct EditorView::Impl {
             self->tracking_mouse = false;
             q.push(InputEvent::mouse_leave());
             return 0;
-        case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: return mouse_button(MouseButton::Left, true);
-        case WM_LBUTTONUP: return mouse_button(MouseButton::Left, false);
-        case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: return mouse_button(MouseButton::Right, true);
-        case WM_RBUTTONUP: return mouse_button(MouseButton::Right, false);
-        case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: return mouse_button(MouseButton::Middle, true);
-        case WM_MBUTTONUP: return mouse_button(MouseButton::Middle, false);
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            return mouse_button(MouseButton::Left, true);
+        case WM_LBUTTONUP:
+            return mouse_button(MouseButton::Left, false);
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+            return mouse_button(MouseButton::Right, true);
+        case WM_RBUTTONUP:
+            return mouse_button(MouseButton::Right, false);
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+            return mouse_button(MouseButton::Middle, true);
+        case WM_MBUTTONUP:
+            return mouse_button(MouseButton::Middle, false);
         case WM_MOUSEWHEEL:
             q.push(InputEvent::wheel(0.0f, float(GET_WHEEL_DELTA_WPARAM(wp)) / WHEEL_DELTA));
             return 0;
         case WM_MOUSEHWHEEL:
             q.push(InputEvent::wheel(float(GET_WHEEL_DELTA_WPARAM(wp)) / WHEEL_DELTA, 0.0f));
             return 0;
-        case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP:
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
         case WM_CHAR: {
             // Keys go on to the host unless one of our text fields is being edited.
             if (!self->session->context().wants_keyboard()) {
-                if (HWND parent = GetParent(hwnd))
-                    return SendMessageW(parent, msg, wp, lp);
+                if (HWND parent = GetParent(hwnd)) return SendMessageW(parent, msg, wp, lp);
                 return DefWindowProcW(hwnd, msg, wp, lp);
             }
             q.push(InputEvent::modifiers_event(current_modifiers()));
@@ -170,16 +207,23 @@ struct EditorView::Impl {
             }
             return 0;
         }
-        case WM_SETFOCUS: q.push(InputEvent::focus(true)); return 0;
-        case WM_KILLFOCUS: q.push(InputEvent::focus(false)); return 0;
+        case WM_SETFOCUS:
+            q.push(InputEvent::focus(true));
+            return 0;
+        case WM_KILLFOCUS:
+            q.push(InputEvent::focus(false));
+            return 0;
         case WM_SETCURSOR:
             if (LOWORD(lp) == HTCLIENT) {
-                SetCursor(LoadCursorW(nullptr, cursor_resource(self->session->context().mouse_cursor())));
+                SetCursor(
+                    LoadCursorW(nullptr, cursor_resource(self->session->context().mouse_cursor())));
                 return TRUE;
             }
             break;
-        case WM_ERASEBKGND: return 1;
-        default: break;
+        case WM_ERASEBKGND:
+            return 1;
+        default:
+            break;
         }
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
@@ -194,10 +238,9 @@ struct EditorView::Impl {
         wc.lpszClassName = window_class_name;
         RegisterClassExW(&wc); // fails harmlessly when already registered
         window = CreateWindowExW(0, window_class_name, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                                 0, 0, int(size.width), int(size.height), parent, nullptr,
-                                 instance, nullptr);
-        if (!window)
-            return false;
+                                 0, 0, int(size.width), int(size.height), parent, nullptr, instance,
+                                 nullptr);
+        if (!window) return false;
         dc = GetDC(window);
         PIXELFORMATDESCRIPTOR pfd{};
         pfd.nSize = sizeof(pfd);
@@ -207,8 +250,7 @@ struct EditorView::Impl {
         pfd.cColorBits = 32;
         pfd.cAlphaBits = 8;
         const int format = ChoosePixelFormat(dc, &pfd);
-        if (format == 0 || !SetPixelFormat(dc, format, &pfd))
-            return false;
+        if (format == 0 || !SetPixelFormat(dc, format, &pfd)) return false;
         gl = wglCreateContext(dc);
         return gl != nullptr;
     }
@@ -216,12 +258,10 @@ struct EditorView::Impl {
     void frame() {
         HDC previous_dc = wglGetCurrentDC();
         HGLRC previous_gl = wglGetCurrentContext();
-        if (!wglMakeCurrent(dc, gl))
-            return;
+        if (!wglMakeCurrent(dc, gl)) return;
         {
             Context::Current current(session->context());
-            if (!renderer.ready())
-                renderer.init();
+            if (!renderer.ready()) renderer.init();
             const double now =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const ImDrawData& draw_data = session->run_frame(*setter, now);
@@ -237,13 +277,11 @@ EditorView::~EditorView() = default;
 
 std::unique_ptr<EditorView> EditorView::open(const Editor& editor, ParentWindow parent,
                                              ParamSetter& setter) {
-    if (parent.api != WindowApi::Win32 || parent.handle == 0)
-        return nullptr;
+    if (parent.api != WindowApi::Win32 || parent.handle == 0) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->setter = &setter;
     impl->session = editor.start_session();
-    if (!impl->create(reinterpret_cast<HWND>(parent.handle), editor.size()))
-        return nullptr;
+    if (!impl->create(reinterpret_cast<HWND>(parent.handle), editor.size())) return nullptr;
     SetWindowLongPtrW(impl->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl.get()));
     SetTimer(impl->window, frame_timer_id, frame_interval_ms, nullptr);
     impl->state = editor.state();
@@ -251,13 +289,27 @@ std::unique_ptr<EditorView> EditorView::open(const Editor& editor, ParentWindow 
     return std::unique_ptr<EditorView>(new EditorView(std::move(impl)));
 }
 
-bool EditorView::wants_host_timer() const { return false; }
-int EditorView::event_fd() const { return -1; }
-void EditorView::on_timer() { impl_->frame(); }
+bool EditorView::wants_host_timer() const {
+    return false;
+}
+int EditorView::event_fd() const {
+    return -1;
+}
+void EditorView::on_timer() {
+    impl_->frame();
+}
 void EditorView::on_fd_ready() {}
-void EditorView::set_visible(bool visible) { ShowWindow(impl_->window, visible ? SW_SHOW : SW_HIDE); }
-Size EditorView::size() const { return impl_->session->size(); }
-uintptr_t EditorView::native_handle() const { return reinterpret_cast<uintptr_t>(impl_->window); }
-Session& EditorView::session() { return *impl_->session; }
+void EditorView::set_visible(bool visible) {
+    ShowWindow(impl_->window, visible ? SW_SHOW : SW_HIDE);
+}
+Size EditorView::size() const {
+    return impl_->session->size();
+}
+uintptr_t EditorView::native_handle() const {
+    return reinterpret_cast<uintptr_t>(impl_->window);
+}
+Session& EditorView::session() {
+    return *impl_->session;
+}
 
 } // namespace fw::gui

@@ -55,18 +55,22 @@ private:
     XErrorHandler previous_;
 };
 
-// Keeps whatever GL context the host had current on its GUI thread.
+// Gives the GUI thread back the GL context the host had current (or none),
+// so our context is current only while we paint.
 class GlxCurrentGuard {
 public:
-    GlxCurrentGuard()
-        : display_(glXGetCurrentDisplay()), drawable_(glXGetCurrentDrawable()),
+    explicit GlxCurrentGuard(Display* ours)
+        : ours_(ours), display_(glXGetCurrentDisplay()), drawable_(glXGetCurrentDrawable()),
           context_(glXGetCurrentContext()) {}
     ~GlxCurrentGuard() {
         if (display_)
             glXMakeCurrent(display_, drawable_, context_);
+        else
+            glXMakeCurrent(ours_, None, nullptr);
     }
 
 private:
+    Display* ours_;
     Display* display_;
     GLXDrawable drawable_;
     GLXContext context_;
@@ -74,15 +78,24 @@ private:
 
 unsigned int x_cursor_shape(int imgui_cursor) {
     switch (imgui_cursor) {
-    case ImGuiMouseCursor_TextInput: return XC_xterm;
-    case ImGuiMouseCursor_ResizeAll: return XC_fleur;
-    case ImGuiMouseCursor_ResizeNS: return XC_sb_v_double_arrow;
-    case ImGuiMouseCursor_ResizeEW: return XC_sb_h_double_arrow;
-    case ImGuiMouseCursor_ResizeNESW: return XC_bottom_left_corner;
-    case ImGuiMouseCursor_ResizeNWSE: return XC_bottom_right_corner;
-    case ImGuiMouseCursor_Hand: return XC_hand2;
-    case ImGuiMouseCursor_NotAllowed: return XC_X_cursor;
-    default: return XC_left_ptr;
+    case ImGuiMouseCursor_TextInput:
+        return XC_xterm;
+    case ImGuiMouseCursor_ResizeAll:
+        return XC_fleur;
+    case ImGuiMouseCursor_ResizeNS:
+        return XC_sb_v_double_arrow;
+    case ImGuiMouseCursor_ResizeEW:
+        return XC_sb_h_double_arrow;
+    case ImGuiMouseCursor_ResizeNESW:
+        return XC_bottom_left_corner;
+    case ImGuiMouseCursor_ResizeNWSE:
+        return XC_bottom_right_corner;
+    case ImGuiMouseCursor_Hand:
+        return XC_hand2;
+    case ImGuiMouseCursor_NotAllowed:
+        return XC_X_cursor;
+    default:
+        return XC_left_ptr;
     }
 }
 
@@ -110,7 +123,7 @@ struct EditorView::Impl {
 
     ~Impl() {
         if (display && gl && session) {
-            GlxCurrentGuard keep;
+            GlxCurrentGuard keep(display);
             glXMakeCurrent(display, window, gl);
             Context::Current current(session->context());
             renderer.shutdown();
@@ -119,36 +132,42 @@ struct EditorView::Impl {
         }
         if (display) {
             for (Cursor c : cursors)
-                if (c)
-                    XFreeCursor(display, c);
-            if (window)
-                XDestroyWindow(display, window);
-            if (colormap)
-                XFreeColormap(display, colormap);
+                if (c) XFreeCursor(display, c);
+            if (window) XDestroyWindow(display, window);
+            if (colormap) XFreeColormap(display, colormap);
             XCloseDisplay(display);
         }
-        if (state)
-            state->set_open(false);
+        if (state) state->set_open(false);
     }
 
     bool create_window_and_context(Size size) {
         display = XOpenDisplay(nullptr);
-        if (!display)
-            return false;
+        if (!display) return false;
         const int screen = DefaultScreen(display);
-        static constexpr int fb_attribs[] = {
-            GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE,
-            GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-            GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, None};
+        static constexpr int fb_attribs[] = {GLX_X_RENDERABLE,
+                                             True,
+                                             GLX_DRAWABLE_TYPE,
+                                             GLX_WINDOW_BIT,
+                                             GLX_RENDER_TYPE,
+                                             GLX_RGBA_BIT,
+                                             GLX_DOUBLEBUFFER,
+                                             True,
+                                             GLX_RED_SIZE,
+                                             8,
+                                             GLX_GREEN_SIZE,
+                                             8,
+                                             GLX_BLUE_SIZE,
+                                             8,
+                                             GLX_ALPHA_SIZE,
+                                             8,
+                                             None};
         int count = 0;
         GLXFBConfig* configs = glXChooseFBConfig(display, screen, fb_attribs, &count);
-        if (!configs || count == 0)
-            return false;
+        if (!configs || count == 0) return false;
         const GLXFBConfig config = configs[0];
         XFree(configs);
         XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
-        if (!visual)
-            return false;
+        if (!visual) return false;
 
         {
             ErrorTrap trap(display);
@@ -158,32 +177,27 @@ struct EditorView::Impl {
             attrs.event_mask = base_event_mask;
             attrs.border_pixel = 0;
             attrs.background_pixmap = None;
-            window = XCreateWindow(display, parent, 0, 0, size.width, size.height, 0,
-                                   visual->depth, InputOutput, visual->visual,
-                                   CWColormap | CWEventMask | CWBorderPixel | CWBackPixmap,
-                                   &attrs);
-            if (trap.failed())
-                window = 0;
+            window = XCreateWindow(display, parent, 0, 0, size.width, size.height, 0, visual->depth,
+                                   InputOutput, visual->visual,
+                                   CWColormap | CWEventMask | CWBorderPixel | CWBackPixmap, &attrs);
+            if (trap.failed()) window = 0;
         }
         XFree(visual);
-        if (!window)
-            return false;
+        if (!window) return false;
 
         {
             ErrorTrap trap(display);
-            const auto create = reinterpret_cast<CreateContextAttribs>(
-                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
+            const auto create = reinterpret_cast<CreateContextAttribs>(glXGetProcAddressARB(
+                reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
             if (create) {
-                static constexpr int ctx_attribs[] = {glx_context_major, 3, glx_context_minor, 2,
-                                                      glx_context_profile, glx_core_profile_bit,
-                                                      None};
+                static constexpr int ctx_attribs[] = {
+                    glx_context_major,    3,   glx_context_minor, 2, glx_context_profile,
+                    glx_core_profile_bit, None};
                 gl = create(display, config, nullptr, True, ctx_attribs);
             }
-            if (trap.failed())
-                gl = nullptr;
+            if (trap.failed()) gl = nullptr;
         }
-        if (!gl)
-            return false;
+        if (!gl) return false;
 
         XMapWindow(display, window);
         XFlush(display);
@@ -194,8 +208,7 @@ struct EditorView::Impl {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.xany.window == window)
-                translate_x11_event(event, session->context().input());
+            if (event.xany.window == window) translate_x11_event(event, session->context().input());
         }
     }
 
@@ -214,21 +227,18 @@ struct EditorView::Impl {
         const bool want_keys = ctx.wants_keyboard();
         if (want_keys != keys_selected) {
             XSelectInput(display, window, base_event_mask | (want_keys ? key_event_mask : 0));
-            if (want_keys)
-                XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            if (want_keys) XSetInputFocus(display, window, RevertToParent, CurrentTime);
             keys_selected = want_keys;
         }
     }
 
     void frame() {
         drain_events();
-        GlxCurrentGuard keep;
-        if (!glXMakeCurrent(display, window, gl))
-            return;
+        GlxCurrentGuard keep(display);
+        if (!glXMakeCurrent(display, window, gl)) return;
         Context::Current current(session->context());
         const Size size = session->size();
-        if (!renderer.ready())
-            renderer.init();
+        if (!renderer.ready()) renderer.init();
         const double now =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const ImDrawData& draw_data = session->run_frame(*setter, now);
@@ -244,23 +254,29 @@ EditorView::~EditorView() = default;
 
 std::unique_ptr<EditorView> EditorView::open(const Editor& editor, ParentWindow parent,
                                              ParamSetter& setter) {
-    if (parent.api != WindowApi::X11 || parent.handle == 0)
-        return nullptr;
+    if (parent.api != WindowApi::X11 || parent.handle == 0) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->setter = &setter;
     impl->parent = static_cast<::Window>(parent.handle);
-    if (!impl->create_window_and_context(editor.size()))
-        return nullptr;
+    if (!impl->create_window_and_context(editor.size())) return nullptr;
     impl->session = editor.start_session();
     impl->state = editor.state();
     impl->state->set_open(true);
     return std::unique_ptr<EditorView>(new EditorView(std::move(impl)));
 }
 
-bool EditorView::wants_host_timer() const { return true; }
-int EditorView::event_fd() const { return ConnectionNumber(impl_->display); }
-void EditorView::on_timer() { impl_->frame(); }
-void EditorView::on_fd_ready() { impl_->drain_events(); }
+bool EditorView::wants_host_timer() const {
+    return true;
+}
+int EditorView::event_fd() const {
+    return ConnectionNumber(impl_->display);
+}
+void EditorView::on_timer() {
+    impl_->frame();
+}
+void EditorView::on_fd_ready() {
+    impl_->drain_events();
+}
 
 void EditorView::set_visible(bool visible) {
     if (visible)
@@ -270,8 +286,14 @@ void EditorView::set_visible(bool visible) {
     XFlush(impl_->display);
 }
 
-Size EditorView::size() const { return impl_->session->size(); }
-uintptr_t EditorView::native_handle() const { return impl_->window; }
-Session& EditorView::session() { return *impl_->session; }
+Size EditorView::size() const {
+    return impl_->session->size();
+}
+uintptr_t EditorView::native_handle() const {
+    return impl_->window;
+}
+Session& EditorView::session() {
+    return *impl_->session;
+}
 
 } // namespace fw::gui

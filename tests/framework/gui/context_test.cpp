@@ -1,6 +1,6 @@
+#include "allocation_counter.h"
 #include "framework/gui/context.h"
 #include "framework/gui/testing/harness.h"
-#include "allocation_counter.h"
 #include "test_editor.h"
 
 #include <gtest/gtest.h>
@@ -110,9 +110,9 @@ TEST(GuiFonts, EveryConfiguredSizeIsBakedWithTheGlyphsTheEditorDrawsWith) {
     FontConfig config{{9.0f, 12.0f}, {11.0f, 26.0f}};
     Context ctx(config);
     ASSERT_EQ(ctx.fonts().size(), 4u);
-    const std::vector<ImWchar> needed = {u'A', 0x00D7 /* × */, 0x00B7 /* · */, 0x00B1 /* ± */,
-                                         0x2026 /* … */, 0x2192 /* → */, 0x2500 /* ─ */,
-                                         0x2588 /* █ */, 0x2593 /* ▓ */, 0x2591 /* ░ */};
+    const std::vector<ImWchar> needed = {
+        u'A',           0x00D7 /* × */, 0x00B7 /* · */, 0x00B1 /* ± */, 0x2026 /* … */,
+        0x2192 /* → */, 0x2500 /* ─ */, 0x2588 /* █ */, 0x2593 /* ▓ */, 0x2591 /* ░ */};
     for (const BakedFont& f : ctx.fonts()) {
         EXPECT_FLOAT_EQ(f.font->FontSize, f.id.size);
         for (ImWchar c : needed)
@@ -130,7 +130,8 @@ TEST(GuiFonts, ASizeThatWasNotBakedDrawsWithTheNearestOfItsFamily) {
     EXPECT_EQ(ctx.font(FontId::proportional(12.4f))->FontSize, 12.0f);
     EXPECT_EQ(ctx.font(FontId::proportional(15.0f))->FontSize, 16.0f);
     EXPECT_EQ(ctx.font(FontId::monospace(26.0f))->FontSize, 11.0f);
-    EXPECT_EQ(ctx.font(FontId::monospace(26.0f))->ContainerAtlas, ctx.font(FontId::proportional(9))->ContainerAtlas);
+    EXPECT_EQ(ctx.font(FontId::monospace(26.0f))->ContainerAtlas,
+              ctx.font(FontId::proportional(9))->ContainerAtlas);
 }
 
 TEST(GuiFrame, FramesAfterTheFirstAllocateNothingOfTheirOwn) {

@@ -23,7 +23,8 @@ struct Params {
     FloatParam linear{spec("Mix", 0.5f, FloatRange::linear(0.0f, 1.0f))};
     FloatParam skewed{spec("Delay", 250.0f, FloatRange::skewed(1.0f, 5000.0f, skew_factor(-2.0f)))};
     IntParam count{{.name = "Nodes", .default_value = 4, .min = 2, .max = 8}};
-    IntParam mask{{.name = "Links", .default_value = 1, .min = 0, .max = (1 << 28) - 1, .hidden = true}};
+    IntParam mask{
+        {.name = "Links", .default_value = 1, .min = 0, .max = (1 << 28) - 1, .hidden = true}};
     EnumParam mode{"Freeze", 0, modes};
     BoolParam mute{"Mute", false};
 };
@@ -44,13 +45,10 @@ TEST(ParamWrite, EachKindIsOnePlainSetOfItsNormalisedValue) {
         double normalized;
     };
     const Expected expected[] = {
-        {&p.linear, 0.25},
-        {&p.skewed, p.skewed.range().normalize(1250.0f)},
-        {&p.skewed, 1.0},
-        {&p.count, 0.5},         // (5 - 2) / (8 - 2)
-        {&p.mode, 2.0 / 3.0},    // index / (variants - 1)
-        {&p.mute, 1.0},
-        {&p.mute, 0.0},
+        {&p.linear, 0.25},    {&p.skewed, p.skewed.range().normalize(1250.0f)},
+        {&p.skewed, 1.0},     {&p.count, 0.5}, // (5 - 2) / (8 - 2)
+        {&p.mode, 2.0 / 3.0},                  // index / (variants - 1)
+        {&p.mute, 1.0},       {&p.mute, 0.0},
     };
     ASSERT_EQ(setter.calls.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {

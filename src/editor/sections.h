@@ -1,0 +1,33 @@
+#pragma once
+
+// The pieces of the window that the frame hosts and the later pages fill:
+// the status strip, the preset selector, the global and tabs columns and the
+// network view.
+
+#include "editor/frame.h"
+
+namespace quorvin::editor {
+
+/// The status strip's row (maker label, tempo, delay patterns, version, PANIC/CLEAR).
+void draw_status_strip(Ui& ui, viz::VisualizationData& viz, const Theme& theme,
+                       fw::ParamSetter& setter, const params::QuorvinParams& params);
+
+/// The preset selector at the right end of the header row. On entry the
+/// cursor stands at the row's top-right corner, 70 px short of its right edge:
+/// the selector lays itself out leftwards from there.
+void draw_preset_selector(Ui& ui, fw::ParamSetter& setter, const params::QuorvinParams& params,
+                          viz::VisualizationData& viz, const Theme& theme);
+
+/// Column 1: GLOBAL and FREEZE.
+void draw_global_column(Ui& ui, fw::ParamSetter& setter, const params::QuorvinParams& params,
+                        const Theme& theme);
+
+/// Column 2: the page tabs and the selected page.
+void draw_tabs_column(Ui& ui, fw::ParamSetter& setter, const params::QuorvinParams& params,
+                      viz::VisualizationData& viz, const Theme& theme);
+
+/// Column 3 below its title: the text-art view of the network.
+void draw_network_visualization(Ui& ui, const params::QuorvinParams& params,
+                                viz::VisualizationData& viz, const Theme& theme);
+
+} // namespace quorvin::editor

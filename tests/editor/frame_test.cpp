@@ -1,0 +1,163 @@
+#include "allocation_counter.h"
+#include "editor/frame.h"
+#include "editor/memory_slots.h"
+#include "editor_fixture.h"
+#include "framework/gui/param_write.h"
+#include "presets/preset.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+using fw::gui::Color32;
+using fw::gui::FontId;
+using quorvin::editor::slots::loaded_preset_snapshot;
+using quorvin::presets::UserPreset;
+
+constexpr float width = 900.0f;
+constexpr float height = 580.0f;
+constexpr float panel_margin = 16.0f;
+
+// The vertical extent of every vertex painted in `color` within two pixels of x.
+std::optional<std::pair<float, float>> vertical_line_at(const ImDrawData& d, float x,
+                                                        Color32 color) {
+    std::optional<std::pair<float, float>> span;
+    for (int l = 0; l < d.CmdListsCount; ++l)
+        for (const ImDrawVert& v : d.CmdLists[l]->VtxBuffer) {
+            if (v.col != color.packed() || std::fabs(v.pos.x - x) > 2.0f) continue;
+            if (!span) span = {v.pos.y, v.pos.y};
+            span->first = std::min(span->first, v.pos.y);
+            span->second = std::max(span->second, v.pos.y);
+        }
+    return span;
+}
+
+TEST(EditorFrame, WindowStateDefaultsTo900By580) {
+    const auto state = quorvin::editor::default_state();
+    EXPECT_EQ(state->size(), (fw::gui::Size{900, 580}));
+    EXPECT_NE(state, quorvin::editor::default_state()) << "a new state each time";
+}
+
+TEST(EditorFrame, TitleRowStatusStripAndColumnHeaders) {
+    EditorFixture f;
+    auto h = f.open();
+    h->run_frames(2);
+
+    const auto title = h->find_text("QUORVIN");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->font, FontId::monospace(26.0f));
+    EXPECT_EQ(title->color, Color32::hex(0xFFFFFF));
+    EXPECT_NEAR(title->bounds.min.x, panel_margin, 3.0f);
+
+    const auto subtitle = h->find_text("Feedback Network Synthesizer");
+    ASSERT_TRUE(subtitle);
+    EXPECT_EQ(subtitle->font, FontId::proportional(12.0f));
+    EXPECT_EQ(subtitle->color, Color32::hex(0xC8B478));
+    EXPECT_GT(subtitle->bounds.min.y, title->bounds.max.y);
+
+    // The strip: 28 px along the bottom edge, the full width.
+    const auto strip = h->bounds_of(Color32::hex(0x1C1E1C));
+    ASSERT_TRUE(strip);
+    EXPECT_NEAR(strip->min.y, height - 28.0f, 0.6f);
+    EXPECT_NEAR(strip->max.y, height, 0.6f);
+    EXPECT_NEAR(strip->min.x, 0.0f, 0.6f);
+    EXPECT_NEAR(strip->max.x, width, 0.6f);
+
+    const auto background = h->bounds_of(Color32::hex(0x09090B));
+    ASSERT_TRUE(background);
+    EXPECT_NEAR(background->max.y, height - 28.0f, 0.6f) << "the central panel ends at the strip";
+
+    for (const char* name : {"GLOBAL", "FREEZE", "NETWORK"}) {
+        const auto header = h->find_text(name);
+        ASSERT_TRUE(header) << name;
+        EXPECT_EQ(header->font, FontId::monospace(12.0f)) << name;
+        EXPECT_EQ(header->color, Color32::hex(0xFFFFFF)) << name;
+    }
+    // Headers are centred in their column: GLOBAL in 170 px, NETWORK in the rest.
+    const auto global = h->find_text("GLOBAL");
+    EXPECT_NEAR((global->bounds.min.x + global->bounds.max.x) / 2, panel_margin + 85.0f, 2.0f);
+    const float col3_left = panel_margin + 562.0f;
+    const float col3_right = width - panel_margin;
+    const auto network = h->find_text("NETWORK");
+    EXPECT_NEAR((network->bounds.min.x + network->bounds.max.x) / 2, (col3_left + col3_right) / 2,
+                2.0f);
+    EXPECT_GT(global->bounds.min.y, subtitle->bounds.max.y + 12.0f);
+}
+
+TEST(EditorFrame, DividersRunDownTheColumnRowInTheMiddleOfEachGap) {
+    EditorFixture f;
+    auto h = f.open();
+    h->run_frames(2);
+    const Color32 border = Color32::hex(0x27272A);
+    const float x1 = panel_margin + 170.0f + 8.0f;
+    const float x2 = panel_margin + 170.0f + 16.0f + 360.0f + 8.0f;
+    const auto header = h->find_text("GLOBAL");
+    ASSERT_TRUE(header);
+    for (float x : {x1, x2}) {
+        const auto line = vertical_line_at(h->draw_data(), x, border);
+        ASSERT_TRUE(line) << x;
+        EXPECT_NEAR(line->first, header->bounds.min.y, 4.0f) << "from the columns' top";
+        EXPECT_NEAR(line->second, height - 28.0f - panel_margin, 1.0f) << "to the row's bottom";
+    }
+}
+
+TEST(EditorFrame, FramesReadButNeverWriteParameters) {
+    EditorFixture f;
+    auto h = f.open();
+    h->move_mouse(450, 300);
+    h->run_frames(5);
+    EXPECT_TRUE(h->setter().calls.empty());
+}
+
+TEST(EditorFrame, TheSnapshotIsTakenInTheFirstFrameOfEachOpening) {
+    EditorFixture f;
+    fw::gui::RecordingSetter setter;
+    {
+        auto h = f.open();
+        EXPECT_FALSE(loaded_preset_snapshot.present(h->context().memory()));
+        h->run_frame();
+        const UserPreset* first = loaded_preset_snapshot.find(h->context().memory());
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(*first, UserPreset::from_params(*f.params, "", ""));
+        EXPECT_TRUE(first->name.empty());
+
+        // Turning a knob while open leaves the snapshot alone.
+        fw::gui::set_float(setter, f.params->mix, 0.9f);
+        h->run_frame();
+        EXPECT_NE(loaded_preset_snapshot.find(h->context().memory())->mix, 0.9f);
+        quorvin::editor::slots::selected_tab.set(h->context().memory(), 2);
+    }
+    // Reopened: defaults again, and a snapshot of the parameters as they are now.
+    auto h = f.open();
+    h->run_frame();
+    EXPECT_FALSE(quorvin::editor::slots::selected_tab.present(h->context().memory()));
+    EXPECT_FLOAT_EQ(loaded_preset_snapshot.find(h->context().memory())->mix, 0.9f);
+}
+
+TEST(EditorFrame, ShareTheObjectsItWasGivenForAsLongAsItLives) {
+    EditorFixture f;
+    std::weak_ptr<quorvin::params::QuorvinParams> params = f.params;
+    auto h = f.open();
+    f.params.reset();
+    f.viz.reset();
+    f.editor.reset(); // the plug-in drops its editor; the open window keeps its references
+    h->run_frame();
+    EXPECT_FALSE(params.expired());
+    h.reset();
+    EXPECT_TRUE(params.expired());
+}
+
+TEST(EditorFrame, SteadyFramesAllocateNothingOfTheirOwn) {
+    EditorFixture f;
+    auto h = f.open();
+    h->run_frames(5);
+    test_support::AllocationCounter counter;
+    h->run_frames(30);
+    EXPECT_EQ(counter.allocations(), 0u);
+}
+
+} // namespace
