@@ -1,0 +1,47 @@
+#include "editor/editor.h"
+#include "framework/gui/testing/harness.h"
+#include "params/quorvin_params.h"
+#include "viz/visualization_data.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+struct Shared {
+    std::shared_ptr<quorvin::params::QuorvinParams> params =
+        std::make_shared<quorvin::params::QuorvinParams>();
+    std::shared_ptr<quorvin::viz::VisualizationData> viz =
+        std::make_shared<quorvin::viz::VisualizationData>();
+    std::unique_ptr<fw::gui::Editor> editor =
+        quorvin::editor::create(params, quorvin::editor::default_state(), viz);
+};
+
+// One editor frame: input, the whole draw_ui, ImGui's render into draw lists.
+void BM_EditorFrame(benchmark::State& state) {
+    Shared shared;
+    fw::gui::Harness harness(*shared.editor);
+    harness.run_frames(10);
+    float x = 0.0f;
+    for (auto _ : state) {
+        x = x > 890.0f ? 0.0f : x + 7.0f; // a moving pointer, as while the user works
+        harness.move_mouse(x, 300.0f);
+        benchmark::DoNotOptimize(&harness.run_frame());
+    }
+}
+BENCHMARK(BM_EditorFrame)->Unit(benchmark::kMicrosecond);
+
+// What each opening of the window costs before the first frame: a fresh
+// context, the font atlas baked from the embedded fonts, the build callback.
+void BM_EditorOpen(benchmark::State& state) {
+    Shared shared;
+    for (auto _ : state) {
+        fw::gui::Harness harness(*shared.editor);
+        harness.run_frame();
+        benchmark::DoNotOptimize(&harness.context());
+    }
+}
+BENCHMARK(BM_EditorOpen)->Unit(benchmark::kMillisecond);
+
+} // namespace
