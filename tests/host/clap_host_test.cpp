@@ -192,8 +192,11 @@ TEST_P(ClapLibraryTest, StateRoundTripIsByteForByte) {
             render(*target, s);
         }
         ASSERT_TRUE(target->load_state(*saved));
+        // The state holds plain values; a float's normalised value is recomputed from it.
         for (const ParamInfo& p : source->params())
-            EXPECT_EQ(target->param_value(p.id), source->param_value(p.id)) << p.name;
+            EXPECT_NEAR(target->param_value(p.id).value_or(-1.0),
+                        source->param_value(p.id).value_or(-2.0), p.stepped ? 0.0 : 1e-5)
+                << p.name;
         EXPECT_EQ(target->save_state(), saved);
         if (active) {
             RenderSettings s;

@@ -10,7 +10,8 @@
 //     --input silence|impulse|noise
 //     --tempo BPM             transport tempo
 //     --set PARAM=VALUE       before rendering; PARAM is a parameter's identifier, name or
-//                             number, VALUE a number in host units or a text such as "50 %"
+//                             number or "Group/Name", VALUE a number in host units or a
+//                             text such as "50 %"
 //     --note START:KEY:VELOCITY:LENGTH   seconds, MIDI key, 0..1, seconds
 //     --load-state FILE       apply a saved state first
 //     --save-state FILE       save the state after the settings
@@ -56,7 +57,9 @@ std::string lower(std::string text) {
 const ParamInfo* find_param(const std::vector<ParamInfo>& params, const std::string& key) {
     const uint32_t hashed = fw::param_hash(key);
     for (const auto& p : params)
-        if (p.id == hashed || lower(p.name) == lower(key)) return &p;
+        if (p.id == hashed || lower(p.name) == lower(key) ||
+            (!p.module.empty() && lower(p.module + "/" + p.name) == lower(key)))
+            return &p;
     char* end = nullptr;
     const unsigned long number = std::strtoul(key.c_str(), &end, 10);
     if (end != key.c_str() && *end == '\0')
