@@ -25,7 +25,9 @@ using Entry = fw::clap::Entry<quorvin::Quorvin>;
 constexpr double sample_rate = 48000.0;
 
 void configure(QuorvinParams& p) {
-    auto set = [](fw::Param& param, double plain) { param.set_normalized(param.plain_to_normalized(plain)); };
+    auto set = [](fw::Param& param, double plain) {
+        param.set_normalized(param.plain_to_normalized(plain));
+    };
     set(p.node_count, 8);
     set(p.global_fb, 0.9);
     set(p.stereo_spread, 0.7);
@@ -33,12 +35,14 @@ void configure(QuorvinParams& p) {
     set(p.modulation.mod_target, to_index(ModulationTargetParam::FilterCutoffs));
     set(p.modulation.mod_depth, 0.6);
     set(p.modulation.mod_rate, 3.0);
-    for (auto& param : p.param_map()) param.param->reset_smoother();
+    for (auto& param : p.param_map())
+        param.param->reset_smoother();
 }
 
 std::vector<float> test_signal(uint32_t frames) {
     std::vector<float> signal(frames);
-    for (uint32_t s = 0; s < frames; ++s) signal[s] = 0.1f * std::sin(0.01f * static_cast<float>(s));
+    for (uint32_t s = 0; s < frames; ++s)
+        signal[s] = 0.1f * std::sin(0.01f * static_cast<float>(s));
     return signal;
 }
 
@@ -47,19 +51,18 @@ struct MinimalHost {
         host.clap_version = CLAP_VERSION;
         host.name = host.vendor = host.url = host.version = "bench";
         host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
-        host.request_restart = host.request_process = host.request_callback =
-            [](const clap_host_t*) {};
+        host.request_restart = host.request_process =
+            host.request_callback = [](const clap_host_t*) {};
     }
     clap_host_t host{};
 };
 
 struct NoEvents {
-    clap_input_events_t in{nullptr, [](const clap_input_events_t*) { return 0u; },
-                           [](const clap_input_events_t*, uint32_t) -> const clap_event_header_t* {
-                               return nullptr;
-                           }};
-    clap_output_events_t out{nullptr,
-                             [](const clap_output_events_t*, const clap_event_header_t*) { return true; }};
+    clap_input_events_t in{
+        nullptr, [](const clap_input_events_t*) { return 0u; },
+        [](const clap_input_events_t*, uint32_t) -> const clap_event_header_t* { return nullptr; }};
+    clap_output_events_t out{
+        nullptr, [](const clap_output_events_t*, const clap_event_header_t*) { return true; }};
 };
 
 void BM_DirectProcess(benchmark::State& state) {
@@ -109,13 +112,12 @@ void BM_ClapProcess(benchmark::State& state) {
         const clap_event_note_t* note;
         bool active = false;
     } events{&note};
-    clap_input_events_t in{&events,
-                           [](const clap_input_events_t* l) {
-                               return static_cast<Events*>(l->ctx)->active ? 1u : 0u;
-                           },
-                           [](const clap_input_events_t* l, uint32_t) {
-                               return &static_cast<Events*>(l->ctx)->note->header;
-                           }};
+    clap_input_events_t in{
+        &events,
+        [](const clap_input_events_t* l) { return static_cast<Events*>(l->ctx)->active ? 1u : 0u; },
+        [](const clap_input_events_t* l, uint32_t) {
+            return &static_cast<Events*>(l->ctx)->note->header;
+        }};
     NoEvents none;
 
     clap_process_t process{};

@@ -5,8 +5,10 @@ namespace fw::clap {
 DescriptorRecord::DescriptorRecord(const PluginDescriptor& identity)
     : id_(identity.clap_id), name_(identity.name), vendor_(identity.vendor), url_(identity.url),
       version_(identity.version), description_(identity.clap_description) {
-    for (const char* feature : identity.clap_features) feature_texts_.emplace_back(feature);
-    for (const auto& text : feature_texts_) features_.push_back(text.c_str());
+    for (const char* feature : identity.clap_features)
+        feature_texts_.emplace_back(feature);
+    for (const auto& text : feature_texts_)
+        features_.push_back(text.c_str());
     features_.push_back(nullptr);
 
     descriptor_.clap_version = CLAP_VERSION;

@@ -46,8 +46,8 @@ struct Entry {
     }
 
     // The id must match the descriptor's byte for byte; a null host gets no instance.
-    static const clap_plugin_t* create_plugin(const clap_plugin_factory_t*,
-                                              const clap_host_t* host, const char* plugin_id) {
+    static const clap_plugin_t* create_plugin(const clap_plugin_factory_t*, const clap_host_t* host,
+                                              const char* plugin_id) {
         if (host == nullptr || plugin_id == nullptr) return nullptr;
         if (std::strcmp(plugin_id, descriptor()->id) != 0) return nullptr;
         return Wrapper<P>::create(host, descriptor());

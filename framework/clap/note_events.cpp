@@ -29,8 +29,8 @@ std::optional<NoteEvent> to_note_event(const clap_event_header_t& header, uint32
         if (status != 0x90 && status != 0x80) return std::nullopt;
         const uint8_t velocity = midi.data[2] & 0x7F;
         NoteEvent event;
-        event.kind = (status == 0x90 && velocity > 0) ? NoteEventKind::NoteOn
-                                                      : NoteEventKind::NoteOff;
+        event.kind =
+            (status == 0x90 && velocity > 0) ? NoteEventKind::NoteOn : NoteEventKind::NoteOff;
         event.timing = timing;
         event.note = midi.data[1] & 0x7F;
         event.velocity = static_cast<float>(velocity) / 127.0f;

@@ -8,7 +8,9 @@
 namespace fw::clap {
 namespace {
 
-bool is_stepped(const Param& param) { return param.kind() != ParamKind::Float; }
+bool is_stepped(const Param& param) {
+    return param.kind() != ParamKind::Float;
+}
 
 void copy_text(char* dest, size_t capacity, std::string_view text) {
     if (capacity == 0) return;
@@ -124,8 +126,8 @@ void ParamBridge::emit_changes(const clap_output_events_t* out) {
         event.channel = -1;
         event.key = -1;
         event.value = to_host(param, param.unmodulated_normalized());
-        const bool pushed = out != nullptr && out->try_push != nullptr &&
-                            out->try_push(out, &event.header);
+        const bool pushed =
+            out != nullptr && out->try_push != nullptr && out->try_push(out, &event.header);
         if (!pushed) mark_changed(static_cast<int32_t>(i));
     }
 }

@@ -5,7 +5,9 @@
 namespace fw::clap {
 namespace {
 
-uint32_t audio_port_count(const clap_plugin_t*, bool) { return 1; }
+uint32_t audio_port_count(const clap_plugin_t*, bool) {
+    return 1;
+}
 
 bool audio_port_info(const clap_plugin_t*, uint32_t index, bool, clap_audio_port_info_t* info) {
     if (index != 0 || info == nullptr) return false;
@@ -18,7 +20,9 @@ bool audio_port_info(const clap_plugin_t*, uint32_t index, bool, clap_audio_port
     return true;
 }
 
-uint32_t note_port_count(const clap_plugin_t*, bool is_input) { return is_input ? 1 : 0; }
+uint32_t note_port_count(const clap_plugin_t*, bool is_input) {
+    return is_input ? 1 : 0;
+}
 
 bool note_port_info(const clap_plugin_t*, uint32_t index, bool is_input,
                     clap_note_port_info_t* info) {
@@ -31,7 +35,9 @@ bool note_port_info(const clap_plugin_t*, uint32_t index, bool is_input,
     return true;
 }
 
-uint32_t no_latency(const clap_plugin_t*) { return 0; }
+uint32_t no_latency(const clap_plugin_t*) {
+    return 0;
+}
 
 } // namespace
 

@@ -13,10 +13,10 @@
 #include "clap/param_bridge.h"
 #include "clap/ports.h"
 #include "clap/stream_io.h"
+#include "params/state.h"
 #include "plugin/plugin.h"
 #include "process/block_splitter.h"
 #include "process/denormal_guard.h"
-#include "params/state.h"
 
 #include <algorithm>
 #include <atomic>
@@ -88,9 +88,9 @@ private:
 
     bool activate(double sample_rate, uint32_t min_frames, uint32_t max_frames) {
         if (!(sample_rate > 0.0) || max_frames == 0) return false;
-        config_ = {static_cast<float>(sample_rate), std::min(min_frames, max_frames),
-                   max_frames};
-        for (const ParamEntry& entry : params_.map()) entry.param->set_sample_rate(config_.sample_rate);
+        config_ = {static_cast<float>(sample_rate), std::min(min_frames, max_frames), max_frames};
+        for (const ParamEntry& entry : params_.map())
+            entry.param->set_sample_rate(config_.sample_rate);
         if (!plugin_->initialize(config_)) return false;
         state_reset_pending_.store(false, std::memory_order_relaxed);
         reset_smoothers();
@@ -118,7 +118,8 @@ private:
     }
 
     void reset_smoothers() {
-        for (const ParamEntry& entry : params_.map()) entry.param->reset_smoother();
+        for (const ParamEntry& entry : params_.map())
+            entry.param->reset_smoother();
     }
 
     clap_process_status process(const clap_process_t* process) {
@@ -244,8 +245,9 @@ private:
         [](const clap_plugin_t* p, clap_id id, const char* text, double* out) {
             return from(p)->params_.text_to_value(id, text, out);
         },
-        [](const clap_plugin_t* p, const clap_input_events_t* in,
-           const clap_output_events_t* out) { from(p)->flush(in, out); },
+        [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out) {
+            from(p)->flush(in, out);
+        },
     };
 
     // ---- state ----

@@ -25,13 +25,12 @@ namespace fw {
 
 template <typename P>
 concept Plugin = std::default_initializable<P> &&
-                 requires(P& plugin, const BufferConfig& config, StereoBuffer& buffer,
-                          ProcessContext& context) {
-                     { P::descriptor() } -> std::convertible_to<const PluginDescriptor&>;
-                     { plugin.param_map() } -> std::same_as<ParamMap>;
-                     { plugin.initialize(config) } -> std::same_as<bool>;
-                     { plugin.reset() };
-                     { plugin.process(buffer, context) } -> std::same_as<ProcessStatus>;
-                 };
+    requires(P& plugin, const BufferConfig& config, StereoBuffer& buffer, ProcessContext& context) {
+    { P::descriptor() } -> std::convertible_to<const PluginDescriptor&>;
+    { plugin.param_map() } -> std::same_as<ParamMap>;
+    { plugin.initialize(config) } -> std::same_as<bool>;
+    {plugin.reset()};
+    { plugin.process(buffer, context) } -> std::same_as<ProcessStatus>;
+};
 
 } // namespace fw

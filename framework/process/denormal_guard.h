@@ -21,7 +21,9 @@ public:
     DenormalGuard() : saved_(_mm_getcsr()) {
         _mm_setcsr(saved_ | flush_to_zero_bit | denormals_are_zero_bit);
     }
-    ~DenormalGuard() { _mm_setcsr(saved_); }
+    ~DenormalGuard() {
+        _mm_setcsr(saved_);
+    }
 #elif defined(__aarch64__)
     static constexpr uint64_t flush_to_zero_bit = uint64_t{1} << 24;
 
@@ -30,7 +32,9 @@ public:
         uint64_t mode = saved_ | flush_to_zero_bit;
         __asm__ __volatile__("msr fpcr, %0" : : "r"(mode));
     }
-    ~DenormalGuard() { __asm__ __volatile__("msr fpcr, %0" : : "r"(saved_)); }
+    ~DenormalGuard() {
+        __asm__ __volatile__("msr fpcr, %0" : : "r"(saved_));
+    }
 #else
     DenormalGuard() = default;
 #endif

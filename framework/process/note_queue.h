@@ -53,7 +53,8 @@ public:
 private:
     // Pops only advance head_; slide the live events back to the front when the tail is reached.
     void compact() {
-        for (size_t i = 0; i < count_; ++i) events_[i] = events_[head_ + i];
+        for (size_t i = 0; i < count_; ++i)
+            events_[i] = events_[head_ + i];
         head_ = 0;
     }
 

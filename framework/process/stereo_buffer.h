@@ -21,7 +21,8 @@ struct StereoBuffer {
         StereoBuffer out;
         out.channel_count = channel_count;
         out.frame_count = frames;
-        for (uint32_t c = 0; c < channel_count && c < 2; ++c) out.channels[c] = channels[c] + offset;
+        for (uint32_t c = 0; c < channel_count && c < 2; ++c)
+            out.channels[c] = channels[c] + offset;
         return out;
     }
 };

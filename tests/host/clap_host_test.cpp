@@ -104,10 +104,10 @@ TEST_P(ClapLibraryTest, OutputDoesNotDependOnTheHostsBlockSizes) {
         uint32_t size;
         std::optional<uint32_t> random_seed;
     };
-    for (const Blocks blocks : {Blocks{1, {}}, Blocks{3, {}}, Blocks{4096, {}}, Blocks{700, 7u},
-                                Blocks{64, 99u}}) {
-        SCOPED_TRACE(testing::Message() << "block " << blocks.size
-                                        << (blocks.random_seed ? " random" : ""));
+    for (const Blocks blocks :
+         {Blocks{1, {}}, Blocks{3, {}}, Blocks{4096, {}}, Blocks{700, 7u}, Blocks{64, 99u}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "block " << blocks.size << (blocks.random_seed ? " random" : ""));
         auto instance = plugin.create();
         ASSERT_TRUE(instance->activate(48000.0, blocks.size));
         settings.block_size = blocks.size;

@@ -179,7 +179,8 @@ public:
         PortLayout layout;
         if (audio_ports_ != nullptr) {
             clap_audio_port_info_t info{};
-            if (audio_ports_->count(plugin_, true) > 0 && audio_ports_->get(plugin_, 0, true, &info))
+            if (audio_ports_->count(plugin_, true) > 0 &&
+                audio_ports_->get(plugin_, 0, true, &info))
                 layout.audio_input_channels = info.channel_count;
             if (audio_ports_->count(plugin_, false) > 0 &&
                 audio_ports_->get(plugin_, 0, false, &info))
@@ -253,7 +254,8 @@ public:
         for (const ParamChange& change : pending_)
             events_.add(param_event(0, change.id, change.value));
         pending_.clear();
-        for (const HostEvent& e : block.events) add_event(e);
+        for (const HostEvent& e : block.events)
+            add_event(e);
 
         float* inputs[2] = {const_cast<float*>(block.input ? block.input[0] : nullptr),
                             const_cast<float*>(block.input ? block.input[1] : nullptr)};
@@ -261,8 +263,7 @@ public:
         float* outputs[2] = {block.output[0], block.output[1]};
         clap_audio_buffer_t out{outputs, nullptr, 2, 0, 0};
         clap_event_transport_t transport{};
-        transport.header = {sizeof transport, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT,
-                            0};
+        transport.header = {sizeof transport, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
         if (block.tempo) {
             transport.flags = CLAP_TRANSPORT_HAS_TEMPO;
             transport.tempo = *block.tempo;
@@ -325,9 +326,9 @@ public:
         } reader{bytes};
         clap_istream_t stream{&reader, [](const clap_istream_t* s, void* data, uint64_t size) {
                                   auto* r = static_cast<Reader*>(s->ctx);
-                                  const size_t n = std::min<size_t>(
-                                      {static_cast<size_t>(size), size_t{61},
-                                       r->bytes.size() - r->position});
+                                  const size_t n =
+                                      std::min<size_t>({static_cast<size_t>(size), size_t{61},
+                                                        r->bytes.size() - r->position});
                                   std::memcpy(data, r->bytes.data() + r->position, n);
                                   r->position += n;
                                   return static_cast<int64_t>(n);
@@ -408,8 +409,8 @@ public:
             const clap_plugin_descriptor_t* d = factory->get_plugin_descriptor(factory, i);
             if (d == nullptr) continue;
             auto text = [](const char* s) { return std::string(s != nullptr ? s : ""); };
-            PluginListing listing{text(d->id), text(d->name), text(d->vendor), text(d->version),
-                                  {}};
+            PluginListing listing{
+                text(d->id), text(d->name), text(d->vendor), text(d->version), {}};
             for (auto f = d->features; f != nullptr && *f != nullptr; ++f)
                 listing.features.emplace_back(*f);
             listings.push_back(std::move(listing));

@@ -40,11 +40,12 @@ using namespace quorvin::host;
 namespace {
 
 int usage() {
-    std::cerr << "usage: quorvin_host <plugin file> list\n"
-                 "       quorvin_host <plugin file> render [--id ID] [--rate HZ] [--block N]\n"
-                 "            [--random-blocks SEED] [--seconds S] [--input silence|impulse|noise]\n"
-                 "            [--tempo BPM] [--set PARAM=VALUE]... [--note START:KEY:VEL:LEN]...\n"
-                 "            [--load-state FILE] [--save-state FILE] [--out FILE.wav]\n";
+    std::cerr
+        << "usage: quorvin_host <plugin file> list\n"
+           "       quorvin_host <plugin file> render [--id ID] [--rate HZ] [--block N]\n"
+           "            [--random-blocks SEED] [--seconds S] [--input silence|impulse|noise]\n"
+           "            [--tempo BPM] [--set PARAM=VALUE]... [--note START:KEY:VEL:LEN]...\n"
+           "            [--load-state FILE] [--save-state FILE] [--out FILE.wav]\n";
     return 2;
 }
 
@@ -73,7 +74,8 @@ void list(PluginModule& module) {
         std::cout << "plugin " << listing.id << "\n  name: " << listing.name
                   << "\n  vendor: " << listing.vendor << "\n  version: " << listing.version
                   << "\n  features:";
-        for (const auto& f : listing.features) std::cout << ' ' << f;
+        for (const auto& f : listing.features)
+            std::cout << ' ' << f;
         std::cout << '\n';
         auto instance = module.create(listing.id);
         if (!instance) {
@@ -135,17 +137,27 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
         const std::string value = argv[++i];
-        if (arg == "--id") plugin_id = value;
-        else if (arg == "--rate") rate = std::atof(value.c_str());
-        else if (arg == "--block") settings.block_size = static_cast<uint32_t>(std::atoi(value.c_str()));
-        else if (arg == "--random-blocks") settings.random_block_seed = static_cast<uint32_t>(std::atoi(value.c_str()));
-        else if (arg == "--seconds") seconds = std::atof(value.c_str());
-        else if (arg == "--tempo") settings.tempo = std::atof(value.c_str());
+        if (arg == "--id")
+            plugin_id = value;
+        else if (arg == "--rate")
+            rate = std::atof(value.c_str());
+        else if (arg == "--block")
+            settings.block_size = static_cast<uint32_t>(std::atoi(value.c_str()));
+        else if (arg == "--random-blocks")
+            settings.random_block_seed = static_cast<uint32_t>(std::atoi(value.c_str()));
+        else if (arg == "--seconds")
+            seconds = std::atof(value.c_str());
+        else if (arg == "--tempo")
+            settings.tempo = std::atof(value.c_str());
         else if (arg == "--input") {
-            if (value == "silence") settings.input = InputSignal::Silence;
-            else if (value == "impulse") settings.input = InputSignal::Impulse;
-            else if (value == "noise") settings.input = InputSignal::Noise;
-            else return usage();
+            if (value == "silence")
+                settings.input = InputSignal::Silence;
+            else if (value == "impulse")
+                settings.input = InputSignal::Impulse;
+            else if (value == "noise")
+                settings.input = InputSignal::Noise;
+            else
+                return usage();
         } else if (arg == "--set") {
             const auto eq = value.find('=');
             if (eq == std::string::npos) return usage();
@@ -157,10 +169,14 @@ int main(int argc, char** argv) {
             if (!(in >> n.start >> sep >> n.key >> sep >> n.velocity >> sep >> n.length))
                 return usage();
             notes.push_back(n);
-        } else if (arg == "--load-state") load_path = value;
-        else if (arg == "--save-state") save_path = value;
-        else if (arg == "--out") out_path = value;
-        else return usage();
+        } else if (arg == "--load-state")
+            load_path = value;
+        else if (arg == "--save-state")
+            save_path = value;
+        else if (arg == "--out")
+            out_path = value;
+        else
+            return usage();
     }
     if (!(rate > 0.0) || settings.block_size == 0 || !(seconds >= 0.0)) return usage();
 
@@ -242,7 +258,7 @@ int main(int argc, char** argv) {
     float peak = 0.0f;
     for (size_t i = 0; i < result.left.size(); ++i)
         peak = std::max({peak, std::fabs(result.left[i]), std::fabs(result.right[i])});
-    std::cout << "rendered " << result.left.size() << " frames at " << rate << " Hz, peak "
-              << peak << '\n';
+    std::cout << "rendered " << result.left.size() << " frames at " << rate << " Hz, peak " << peak
+              << '\n';
     return result.ok ? 0 : 1;
 }

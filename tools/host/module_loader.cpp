@@ -17,7 +17,8 @@ bool ends_with(const std::string& text, const std::string& suffix) {
 
 std::unique_ptr<PluginModule> open_module(const std::string& path, std::string& error) {
     std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
     if (ends_with(trimmed, ".clap")) return open_clap_module(trimmed, error);
 #if QUORVIN_HOST_HAS_VST3
     if (ends_with(trimmed, ".vst3")) return open_vst3_module(trimmed, error);

@@ -33,9 +33,9 @@ RenderResult render(PluginInstance& instance, const RenderSettings& settings) {
     size_t next_event = 0;
     uint64_t position = 0;
     while (position < settings.frames) {
-        const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(
-            settings.random_block_seed ? block_length(block_random) : max_block,
-            settings.frames - position));
+        const uint32_t length = static_cast<uint32_t>(
+            std::min<uint64_t>(settings.random_block_seed ? block_length(block_random) : max_block,
+                               settings.frames - position));
         block_events.clear();
         while (next_event < events.size() && events[next_event].frame < position + length) {
             HostEvent e = events[next_event++];

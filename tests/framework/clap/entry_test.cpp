@@ -32,16 +32,20 @@ TEST(ClapEntry, DescriptorCopiesTheIdentityAndListsFeaturesInOrder) {
     EXPECT_EQ(d->manual_url, nullptr);
     EXPECT_EQ(d->support_url, nullptr);
     std::vector<std::string> features;
-    for (auto f = d->features; *f != nullptr; ++f) features.emplace_back(*f);
+    for (auto f = d->features; *f != nullptr; ++f)
+        features.emplace_back(*f);
     EXPECT_EQ(features, (std::vector<std::string>{"audio-effect", "stereo"}));
 }
 
 TEST(ClapEntry, DescriptorIsBuiltOnceUnderConcurrentFirstUse) {
     std::vector<const clap_plugin_descriptor_t*> seen(8);
     std::vector<std::thread> threads;
-    for (auto& slot : seen) threads.emplace_back([&slot] { slot = Entry::descriptor(); });
-    for (auto& t : threads) t.join();
-    for (auto* d : seen) EXPECT_EQ(d, seen[0]);
+    for (auto& slot : seen)
+        threads.emplace_back([&slot] { slot = Entry::descriptor(); });
+    for (auto& t : threads)
+        t.join();
+    for (auto* d : seen)
+        EXPECT_EQ(d, seen[0]);
 }
 
 TEST(ClapEntry, CreatePluginRefusesWrongIdsAndANullHost) {

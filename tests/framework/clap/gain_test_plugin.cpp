@@ -51,9 +51,12 @@ GainPlugin::GainPlugin() : params_(std::make_shared<Params>()) {}
 fw::ParamMap GainPlugin::param_map() {
     Params& p = *params_;
     return {
-        {"gain", &p.gain, ""},         {"drive", &p.drive, ""},
-        {"steps", &p.steps, "Shape"},  {"mode", &p.mode, "Shape"},
-        {"enabled", &p.enabled, "Shape/Switches"}, {"mask", &p.mask, ""},
+        {"gain", &p.gain, ""},
+        {"drive", &p.drive, ""},
+        {"steps", &p.steps, "Shape"},
+        {"mode", &p.mode, "Shape"},
+        {"enabled", &p.enabled, "Shape/Switches"},
+        {"mask", &p.mask, ""},
     };
 }
 
@@ -62,7 +65,9 @@ bool GainPlugin::initialize(const fw::BufferConfig&) {
     return true;
 }
 
-void GainPlugin::reset() { ++resets_; }
+void GainPlugin::reset() {
+    ++resets_;
+}
 
 fw::ProcessStatus GainPlugin::process(fw::StereoBuffer& buffer, fw::ProcessContext& context) {
     if (!buffer.is_stereo()) {
@@ -78,7 +83,8 @@ fw::ProcessStatus GainPlugin::process(fw::StereoBuffer& buffer, fw::ProcessConte
     for (uint32_t s = 0; s < buffer.frame_count; ++s) {
         left[s] *= gain;
         right[s] *= gain;
-        if (mode == Mode::Tempo) right[s] = static_cast<float>(context.transport.tempo.value_or(0.0) / 1000.0);
+        if (mode == Mode::Tempo)
+            right[s] = static_cast<float>(context.transport.tempo.value_or(0.0) / 1000.0);
         if (mode == Mode::Resets) right[s] = static_cast<float>(resets_);
         fw::NoteEvent event;
         while (context.notes.pop_due(s, event)) {

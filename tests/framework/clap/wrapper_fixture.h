@@ -25,8 +25,8 @@ struct TestHost {
             auto* self = static_cast<TestHost*>(h->host_data);
             return std::strcmp(id, CLAP_EXT_PARAMS) == 0 ? &self->params : nullptr;
         };
-        host.request_restart = host.request_process = host.request_callback =
-            [](const clap_host_t*) {};
+        host.request_restart = host.request_process =
+            host.request_callback = [](const clap_host_t*) {};
         params.rescan = [](const clap_host_t*, uint32_t) {};
         params.clear = [](const clap_host_t*, clap_id, uint32_t) {};
         params.request_flush = [](const clap_host_t* h) {
@@ -48,8 +48,8 @@ protected:
         ASSERT_TRUE(plugin->init(plugin));
         params = static_cast<const clap_plugin_params_t*>(
             plugin->get_extension(plugin, CLAP_EXT_PARAMS));
-        state = static_cast<const clap_plugin_state_t*>(
-            plugin->get_extension(plugin, CLAP_EXT_STATE));
+        state =
+            static_cast<const clap_plugin_state_t*>(plugin->get_extension(plugin, CLAP_EXT_STATE));
     }
     void TearDown() override {
         if (plugin != nullptr) plugin->destroy(plugin);
@@ -68,7 +68,7 @@ protected:
         return run_prepared(frames, transport);
     }
     clap_process_status run_prepared(uint32_t frames,
-                                      const clap_event_transport_t* transport = nullptr) {
+                                     const clap_event_transport_t* transport = nullptr) {
         channels[0] = left.data();
         channels[1] = right.data();
         audio = {channels, nullptr, 2, 0, 0};

@@ -283,8 +283,8 @@ TEST_F(WrapperTest, StateRoundTripsThroughTricklingStreams) {
 }
 
 TEST_F(WrapperTest, BrokenStreamsAndBadStatesFailWithoutChangingValues) {
-    clap_ostream_t refusing{nullptr,
-                            [](const clap_ostream_t*, const void*, uint64_t) -> int64_t { return 0; }};
+    clap_ostream_t refusing{
+        nullptr, [](const clap_ostream_t*, const void*, uint64_t) -> int64_t { return 0; }};
     EXPECT_FALSE(state->save(plugin, &refusing));
     clap_istream_t failing{nullptr,
                            [](const clap_istream_t*, void*, uint64_t) -> int64_t { return -1; }};

@@ -20,7 +20,8 @@ TEST(NoteQueue, KeepsTimeOrderAndArrivalOrderAtEqualTimes) {
 
     std::vector<uint8_t> keys;
     fw::NoteEvent event;
-    while (queue.pop(event)) keys.push_back(event.note);
+    while (queue.pop(event))
+        keys.push_back(event.note);
     EXPECT_EQ(keys, (std::vector<uint8_t>{4, 2, 1, 3}));
     EXPECT_EQ(queue.peek(), nullptr);
 }
