@@ -1,4 +1,5 @@
-// Hosts may run with a decimal comma. Texts, parsers and the saved state must not notice.
+// Hosts may run with any locale: a decimal comma (de_DE) or a decimal separator of several
+// bytes (ps_AF). Texts, parsers and the saved state must not notice.
 
 #include "params/formats.h"
 #include "params/quorvin_params.h"
@@ -19,55 +20,49 @@ namespace {
 
 using namespace quorvin::params;
 
-// Switches the C locale to one with a decimal comma for the test's lifetime. When none is
-// installed one is compiled into a temporary folder with localedef.
-class CommaLocale : public ::testing::Test {
+// Switches the C locale for one test. The locale is compiled with localedef once into a shared
+// temporary folder (installed locales vary between machines, and the C library remembers a
+// failed look-up for the rest of the process); concurrent test processes each build privately
+// and the first to finish publishes its copy.
+bool switch_locale(const std::string& language) {
+    namespace fs = std::filesystem;
+    const std::string name = language + ".UTF-8";
+    const fs::path shared = fs::temp_directory_path() / "quorvin-params-locale";
+    fs::path folder = shared;
+    if (!fs::exists(shared / name)) {
+        folder = fs::temp_directory_path() / ("quorvin-params-locale-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        const std::string command = "localedef -i " + language + " -f UTF-8 '" +
+                                    (folder / name).string() + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 && !fs::exists(folder / name)) return false;
+        std::error_code ignored;
+        fs::create_directories(shared, ignored);
+        fs::rename(folder / name, shared / name, ignored);
+        if (!ignored) {
+            fs::remove_all(folder, ignored);
+            folder = shared;
+        }
+    }
+    setenv("LOCPATH", folder.c_str(), 1);
+    return std::setlocale(LC_ALL, name.c_str()) != nullptr;
+}
+
+std::string printed_one_and_a_half() {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 1.5);
+    return text;
+}
+
+class ForeignLocale : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        previous_ = std::setlocale(LC_ALL, nullptr);
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
-            if (std::setlocale(LC_ALL, name) != nullptr) break;
-        if (!has_comma()) build_locale();
-        if (!has_comma()) GTEST_SKIP() << "no locale with a decimal comma can be set up";
+        if (!switch_locale(GetParam()) || printed_one_and_a_half() == "1.5")
+            GTEST_SKIP() << GetParam() << " cannot be set up here";
     }
-    void TearDown() override { std::setlocale(LC_ALL, previous_.c_str()); }
-
-    static bool has_comma() {
-        char text[16];
-        std::snprintf(text, sizeof text, "%.1f", 1.5);
-        return std::string(text) == "1,5";
-    }
-
-    // Compiled once into a shared temporary folder; concurrent test processes each build
-    // privately and the first to finish publishes its copy.
-    void build_locale() {
-        namespace fs = std::filesystem;
-        const fs::path shared = fs::temp_directory_path() / "quorvin-params-locale";
-        fs::path folder = shared;
-        if (!fs::exists(shared / "de_DE.UTF-8")) {
-            folder =
-                fs::temp_directory_path() / ("quorvin-params-locale-" + std::to_string(getpid()));
-            fs::create_directories(folder);
-            const std::string command = "localedef -i de_DE -f UTF-8 '" +
-                                        (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-            if (std::system(command.c_str()) != 0 && !fs::exists(folder / "de_DE.UTF-8")) return;
-            std::error_code ignored;
-            fs::create_directories(shared, ignored);
-            fs::rename(folder / "de_DE.UTF-8", shared / "de_DE.UTF-8", ignored);
-            if (!ignored) {
-                fs::remove_all(folder, ignored);
-                folder = shared;
-            }
-        }
-        setenv("LOCPATH", folder.c_str(), 1);
-        std::setlocale(LC_ALL, "de_DE.UTF-8");
-    }
-
-private:
-    std::string previous_ = "C";
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
 };
 
-TEST_F(CommaLocale, TextsUseADecimalPoint) {
+TEST_P(ForeignLocale, TextsUseADecimalPoint) {
     EXPECT_EQ(format_delay_time(1500.0f), "1.50 s");
     EXPECT_EQ(format_frequency(2500.0f), "2.50k");
     EXPECT_EQ(format_lfo_rate(0.5f), "0.50 Hz");
@@ -82,7 +77,7 @@ TEST_F(CommaLocale, TextsUseADecimalPoint) {
     EXPECT_FLOAT_EQ(static_cast<float>(params.output.normalized_to_plain(*normalized)), -6.5f);
 }
 
-TEST_F(CommaLocale, StateSavesAndLoadsTheSame) {
+TEST_P(ForeignLocale, StateSavesAndLoadsTheSame) {
     QuorvinParams a;
     a.mix.set_normalized(0.25);
     a.nodes[3].delay_ms.set_normalized(0.4321);
@@ -94,5 +89,7 @@ TEST_F(CommaLocale, StateSavesAndLoadsTheSame) {
     EXPECT_EQ(b.mix.value(), 0.25f);
     EXPECT_EQ(b.nodes[3].delay_ms.value(), a.nodes[3].delay_ms.value());
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, ForeignLocale, ::testing::Values("de_DE", "ps_AF"));
 
 } // namespace
