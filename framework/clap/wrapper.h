@@ -137,7 +137,9 @@ private:
             ProcessContext context{piece_notes_, transport_};
             if (plugin_->process(view, context) == ProcessStatus::Error)
                 status = ProcessStatus::Error;
-            piece_notes_.clear();
+            // CLAP orders events by time only: a note may precede a cut at its own sample and
+            // then belongs to the next piece.
+            piece_notes_.advance(piece.length);
         };
 
         splitter_.begin(frames);
@@ -162,6 +164,7 @@ private:
             }
         }
         if (splitter_.finish(piece)) run_piece(piece);
+        piece_notes_.clear();
 
         params_.emit_changes(process->out_events);
         return status == ProcessStatus::Error ? CLAP_PROCESS_ERROR
@@ -174,8 +177,9 @@ private:
         StereoBuffer buffer;
         buffer.frame_count = process.frames_count;
         if (process.audio_outputs == nullptr || process.audio_outputs_count == 0) return buffer;
-        const clap_audio_buffer_t& out = process.audio_outputs[0];
+        clap_audio_buffer_t& out = process.audio_outputs[0];
         if (out.data32 == nullptr) return buffer;
+        out.constant_mask = 0; // the plug-in writes every sample
         buffer.channel_count = std::min<uint32_t>(out.channel_count, 2);
         const clap_audio_buffer_t* in =
             (process.audio_inputs != nullptr && process.audio_inputs_count > 0)

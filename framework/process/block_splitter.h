@@ -19,9 +19,12 @@ struct BlockPiece {
 //   splitter.begin(frames);
 //   for each host event in order:
 //       uint32_t t = splitter.clamp(event time);
-//       if the event cuts: if (auto p = splitter.cut_at(t)) process piece *p; then apply it;
+//       if the event cuts: if (splitter.cut_at(t, piece)) process piece; then apply it;
 //       else (a note): queue it at t - splitter.piece_start();
-//   process piece splitter.finish();
+//   if (splitter.finish(piece)) process piece;
+//
+// After each piece the note queue moves on with NoteQueue::advance(piece length), so a note
+// queued at the sample where the next cut falls plays at the start of the next piece.
 //
 // Event times are clamped into the block and never run backwards, so a host that sends times
 // out of order or past the end can neither reorder pieces nor make one overrun the buffer.

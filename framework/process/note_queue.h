@@ -46,6 +46,18 @@ public:
         return pop(out);
     }
 
+    // Moves on past a processed piece of `frames` samples: events due within it are dropped,
+    // later ones (an event queued at a piece's end, when a cut at the same sample followed it)
+    // become relative to the next piece.
+    void advance(uint32_t frames) {
+        while (count_ > 0 && events_[head_].timing < frames) {
+            ++head_;
+            --count_;
+        }
+        if (count_ == 0) head_ = 0;
+        for (size_t i = head_; i < head_ + count_; ++i) events_[i].timing -= frames;
+    }
+
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     void clear() { head_ = count_ = 0; }

@@ -155,10 +155,15 @@ TEST_F(WrapperTest, NotesStayAtTheirSampleWhenAParameterCutsTheBlock) {
     in.note(5, true, 60, 1.0);
     in.param(16, gain_id, 0.0);
     in.note(20, true, 60, 1.0); // lands 4 samples into the second piece
+    in.note(24, true, 60, 1.0); // listed before a cut at its own sample
+    in.param(24, gain_id, 0.5);
     run(32, 0.0f);
+    float total = 0.0f;
+    for (float x : left) total += x;
     EXPECT_EQ(left[5], 1.0f);
     EXPECT_EQ(left[20], 1.0f);
-    EXPECT_EQ(left[4] + left[6] + left[19] + left[21], 0.0f);
+    EXPECT_EQ(left[24], 1.0f);
+    EXPECT_EQ(total, 3.0f);
 }
 
 TEST_F(WrapperTest, TempoFollowsTheTransportAndItsEvents) {
