@@ -99,7 +99,12 @@ int main(int argc, char** argv) {
     const char* out_path = argv[1];
     const bool check = argc > 2 && std::strcmp(argv[2], "--check") == 0;
 
-    Display* display = XOpenDisplay(nullptr);
+    // xvfb-run may start us before its server accepts connections.
+    Display* display = nullptr;
+    for (int i = 0; i < 50 && !display; ++i) {
+        display = XOpenDisplay(nullptr);
+        if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     if (!display) {
         std::fprintf(stderr, "no X display\n");
         return 1;

@@ -122,21 +122,24 @@ struct EditorView::Impl {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     ~Impl() {
-        if (display && gl && session) {
-            GlxCurrentGuard keep(display);
-            glXMakeCurrent(display, window, gl);
-            Context::Current current(session->context());
-            renderer.shutdown();
-            glXMakeCurrent(display, None, nullptr);
-            glXDestroyContext(display, gl);
-        }
         if (display) {
+            // The host may already have destroyed its window, and ours with it:
+            // errors while tearing down are expected and must not end the host.
+            ErrorTrap trap(display);
+            if (gl && session) {
+                GlxCurrentGuard keep(display);
+                glXMakeCurrent(display, window, gl);
+                Context::Current current(session->context());
+                renderer.shutdown();
+                glXMakeCurrent(display, None, nullptr);
+                glXDestroyContext(display, gl);
+            }
             for (Cursor c : cursors)
                 if (c) XFreeCursor(display, c);
             if (window) XDestroyWindow(display, window);
             if (colormap) XFreeColormap(display, colormap);
-            XCloseDisplay(display);
         }
+        if (display) XCloseDisplay(display);
         if (state) state->set_open(false);
     }
 
@@ -144,23 +147,15 @@ struct EditorView::Impl {
         display = XOpenDisplay(nullptr);
         if (!display) return false;
         const int screen = DefaultScreen(display);
-        static constexpr int fb_attribs[] = {GLX_X_RENDERABLE,
-                                             True,
-                                             GLX_DRAWABLE_TYPE,
-                                             GLX_WINDOW_BIT,
-                                             GLX_RENDER_TYPE,
-                                             GLX_RGBA_BIT,
-                                             GLX_DOUBLEBUFFER,
-                                             True,
-                                             GLX_RED_SIZE,
-                                             8,
-                                             GLX_GREEN_SIZE,
-                                             8,
-                                             GLX_BLUE_SIZE,
-                                             8,
-                                             GLX_ALPHA_SIZE,
-                                             8,
-                                             None};
+        // clang-format off
+        static constexpr int fb_attribs[] = {
+            GLX_X_RENDERABLE, True,
+            GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+            GLX_RENDER_TYPE, GLX_RGBA_BIT,
+            GLX_DOUBLEBUFFER, True,
+            GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
+            None};
+        // clang-format on
         int count = 0;
         GLXFBConfig* configs = glXChooseFBConfig(display, screen, fb_attribs, &count);
         if (!configs || count == 0) return false;
@@ -172,6 +167,10 @@ struct EditorView::Impl {
         {
             ErrorTrap trap(display);
             colormap = XCreateColormap(display, parent, visual->visual, AllocNone);
+            if (trap.failed()) colormap = 0; // the parent is not a window of this display
+        }
+        if (colormap) {
+            ErrorTrap trap(display);
             XSetWindowAttributes attrs{};
             attrs.colormap = colormap;
             attrs.event_mask = base_event_mask;
