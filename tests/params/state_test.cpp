@@ -175,25 +175,61 @@ std::string mutate(std::string text, std::mt19937& random) {
     return text;
 }
 
+// A random JSON value of bounded size, numbers from the awkward corners included.
+std::string random_value(std::mt19937& random, int depth) {
+    static const std::string_view scalars[] = {
+        "0",     "-0",    "1",     "-1",   "0.5",         "1e38",        "-1e38",      "1e39",
+        "1e-46", "1e999", "13",    "14",   "-2147483648", "2147483647",  "2147483648", "true",
+        "false", "null",  "\"x\"", "\"\"", "268435455",   "3.4028235e38"};
+    const auto pick = random() % 10;
+    if (depth > 3 || pick < 6) return std::string(scalars[random() % std::size(scalars)]);
+    std::string text = pick < 8 ? "{" : "[";
+    const int count = static_cast<int>(random() % 3);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) text += ',';
+        if (pick < 8)
+            text += i == 0 && random() % 2 ? "\"f32\":" : (random() % 2 ? "\"i32\":" : "\"bool\":");
+        text += random_value(random, depth + 1);
+    }
+    return text + (pick < 8 ? "}" : "]");
+}
+
+std::string random_state(std::mt19937& random, const fw::ParamMap& map) {
+    std::string text = R"({"version":"0.2.1","params":{)";
+    const int count = 1 + static_cast<int>(random() % 8);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) text += ',';
+        text += '"' + map[random() % map.size()].id + "\":";
+        text += random_value(random, 0);
+    }
+    return text + R"(},"fields":{}})";
+}
+
 TEST(HostState, HostileStatesNeverLeaveInvalidValues) {
     std::mt19937 random(2024);
     QuorvinParams params;
     const fw::ParamMap map = params.param_map();
+    int loaded = 0;
     for (int i = 0; i < 4000; ++i) {
         std::string input;
         if (i % 4 == 0) {
             input.resize(random() % 200);
             for (char& c : input)
                 c = static_cast<char>(random());
+        } else if (i % 4 == 1) {
+            input = random_state(random, map);
         } else {
             input = mutate(default_state, random);
         }
         const std::vector<double> before = plain_values(map);
-        if (!fw::load_state(map, input, 48000.0f)) {
+        if (fw::load_state(map, input, 48000.0f)) {
+            ++loaded;
+        } else {
             ASSERT_EQ(plain_values(map), before) << input;
         }
         expect_valid(map, input);
     }
+    EXPECT_GT(loaded, 1000); // the structured states do reach the parameters
 }
 
 TEST(HostState, ExtremeValuesAreClampedOrSkipped) {
