@@ -2,7 +2,11 @@
 
 #include "clap/abi.h"
 
+#ifdef _WIN32
+#include "win32_dlfcn.h"
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
