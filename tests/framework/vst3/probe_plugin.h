@@ -5,6 +5,10 @@
 
 #include "plugin/plugin.h"
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 #include <array>
 #include <atomic>
 #include <optional>
@@ -80,6 +84,9 @@ struct ProbePlugin {
     }
     ProcessStatus process(StereoBuffer& buffer, ProcessContext& context) {
         enter();
+#if defined(__x86_64__) || defined(_M_X64)
+        mxcsr_in_process = _mm_getcsr();
+#endif
         if (piece_count < pieces.size())
             pieces[piece_count++] = {frames_seen, buffer.frame_count, buffer.channel_count,
                                      gain.value(), context.transport.tempo};
@@ -113,6 +120,7 @@ struct ProbePlugin {
     std::array<Note, 64> notes{};
     size_t note_count = 0;
     uint32_t frames_seen = 0;
+    uint32_t mxcsr_in_process = 0;
     int initialize_calls = 0;
     int reset_calls = 0;
     BufferConfig last_config{};

@@ -326,6 +326,21 @@ TEST_F(WrapperTest, LongBlocksAreCutToThePreparedLength) {
     EXPECT_EQ(plugin.notes[0].at, 70u);
 }
 
+#if defined(__x86_64__) || defined(_M_X64)
+TEST_F(WrapperTest, DenormalsAreFlushedDuringProcessAndTheHostModeRestored) {
+    ASSERT_EQ(instance.start(48000.0, 512), kResultOk);
+    constexpr uint32_t flush_bits = 0x8040; // flush-to-zero and denormals-are-zero
+    const uint32_t host_mode = _mm_getcsr();
+    _mm_setcsr(host_mode & ~flush_bits);
+    const tresult result = run(8);
+    const uint32_t after = _mm_getcsr();
+    _mm_setcsr(host_mode);
+    ASSERT_EQ(result, kResultOk);
+    EXPECT_EQ(plugin.mxcsr_in_process & flush_bits, flush_bits);
+    EXPECT_EQ(after & flush_bits, 0u);
+}
+#endif
+
 TEST_F(WrapperTest, TempoComesFromAValidProcessContextOnly) {
     ASSERT_EQ(instance.start(48000.0, 512), kResultOk);
     auto b = block(8);
