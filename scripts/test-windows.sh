@@ -137,4 +137,40 @@ else
   fail "the DLL imports DLLs Windows does not have: ${missing_imports[*]}"
 fi
 
+
+echo "== The plug-in through CLAP and VST3 (host harness library)"
+# Paths relative to the repository: wine maps the working folder to a drive of its own.
+plugin_check=$build/tests/windows/quorvin_windows_plugin_check.exe
+run_checks "plug-in check" "$plugin_check" "$clap" "$bundle"
+
+echo "== The plug-in through the quorvin_host command"
+host=$build/tools/host/quorvin_host.exe
+for plugin in "$clap" "$bundle"; do
+  out=$(run_wine "$host" "$plugin" render --seconds 1 --block 480 --tempo 96 \
+    --set exc_source=Impulse --note 0.1:60:0.9:0.4 --note 0.5:64:0.6:0.3) || true
+  peak=$(sed -n 's/^rendered 48000 frames at 48000 Hz, peak \([0-9.e+-]*\)$/\1/p' <<<"$out")
+  if [[ -n $peak ]] && awk -v p="$peak" 'BEGIN { exit !(p > 0.001) }'; then
+    pass "quorvin_host renders notes through $(basename "$plugin") (peak $peak)"
+  else
+    fail "quorvin_host render through $(basename "$plugin"): ${out:-no output}"
+    sed 's/^/    /' "$build/wine-stderr.txt" >&2
+  fi
+done
+
+# The Windows DLL's process cost under wine beside the Linux build's, on demand: the Linux side
+# needs a native build of its own.
+if [[ ${QUORVIN_WINDOWS_BENCH:-0} == 1 ]]; then
+  echo "== Process cost, Windows DLL under wine"
+  run_wine "$plugin_check" "$clap" "$bundle" --bench 30 | sed 's/^/    /'
+  echo "== Process cost, Linux build"
+  native=$build/linux-reference
+  cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PROJECT_INCLUDE="$PWD/tests/windows/windows_tests.cmake" \
+    -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF -DQUORVIN_EDITOR=OFF >/dev/null
+  cmake --build "$native" -j 4 >/dev/null
+  native_clap=$(find "$native" -name Quorvin.clap -type f -not -path '*/CMakeFiles/*' | head -n1)
+  "$native/tests/windows/quorvin_windows_plugin_check" "$native_clap" \
+    "$(dirname "$native_clap")/Quorvin.vst3" --bench 30 | sed 's/^/    /'
+fi
+
 finish

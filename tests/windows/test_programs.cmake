@@ -1,14 +1,19 @@
-# Console programs that run under wine against the Windows build; each prints one "ok - ..." or
+# Console programs run under wine against the Windows build; each prints one "ok - ..." or
 # "not ok - ..." line per check and exits non-zero when a check failed. Paths are taken from this
 # file's folder because it is also included from the top-level folder.
-if(NOT WIN32)
-  return()
-endif()
-
 set(windows_tests_dir ${CMAKE_CURRENT_LIST_DIR})
 set(windows_tests_output ${CMAKE_BINARY_DIR}/tests/windows)
 
-if(TARGET quorvin_presets AND TARGET quorvin_app_dirs)
+# Portable on purpose: built natively, it gives the Linux process cost to compare with.
+if(TARGET quorvin_host_lib)
+  add_executable(quorvin_windows_plugin_check ${windows_tests_dir}/plugin_check.cpp)
+  target_link_libraries(quorvin_windows_plugin_check PRIVATE
+    quorvin_host_lib fw_params quorvin_warnings)
+  set_target_properties(quorvin_windows_plugin_check PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${windows_tests_output})
+endif()
+
+if(WIN32 AND TARGET quorvin_presets AND TARGET quorvin_app_dirs)
   add_executable(quorvin_windows_preset_files ${windows_tests_dir}/preset_files_check.cpp)
   target_link_libraries(quorvin_windows_preset_files PRIVATE
     quorvin_presets quorvin_app_dirs quorvin_warnings shell32 ole32 uuid)
