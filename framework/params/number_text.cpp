@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace fw {
@@ -140,7 +139,10 @@ std::string format_shortest(float value) {
     std::string digits;
     for (char c : scientific.substr(0, e))
         if (c != '.') digits += c;
-    const int exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
+    std::string_view exponent_text = scientific.substr(e + 1);
+    if (!exponent_text.empty() && exponent_text.front() == '+') exponent_text.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
 
     const int length = static_cast<int>(digits.size());
     const int point = exponent + 1; // digits before the decimal point
@@ -162,8 +164,12 @@ std::string format_shortest(float value) {
             text += '.';
             text += digits.substr(1);
         }
+        std::array<char, 8> digits_of_exponent{};
+        const auto written =
+            std::to_chars(digits_of_exponent.data(),
+                          digits_of_exponent.data() + digits_of_exponent.size(), point - 1);
         text += 'e';
-        text += std::to_string(point - 1);
+        text.append(digits_of_exponent.data(), written.ptr);
     }
     return text;
 }
