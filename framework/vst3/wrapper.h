@@ -181,6 +181,7 @@ public:
             }
             if (!plugin_->initialize(config_)) return kResultFalse;
             plugin_->reset();
+            active_config_ = config_;
         }
         active_.store(state != 0, std::memory_order_release);
         return kResultOk;
@@ -192,11 +193,11 @@ public:
         GateScope scope(gate_);
         const bool active = active_.load(std::memory_order_acquire);
         const std::optional<float> rate =
-            active ? std::optional<float>(config_.sample_rate) : std::nullopt;
+            active ? std::optional<float>(active_config_.sample_rate) : std::nullopt;
         if (!load_state(params_, *bytes, rate)) return kResultFalse;
         if (active) {
             // A state loaded into a running instance starts from a fresh, cleared engine.
-            plugin_->initialize(config_);
+            plugin_->initialize(active_config_);
             plugin_->reset();
         }
         return kResultOk;
@@ -229,7 +230,7 @@ public:
         if (setup.symbolic_sample_size != kSample32 || !(setup.sample_rate > 0.0) ||
             setup.max_samples_per_block < 0)
             return kResultFalse;
-        // Takes effect at the next activation; the host sets up before it activates.
+        // Takes effect at the next activation; a running plug-in keeps what it was given.
         GateScope scope(gate_);
         config_.sample_rate = static_cast<float>(setup.sample_rate);
         config_.max_frames = static_cast<uint32_t>(setup.max_samples_per_block);
@@ -265,8 +266,8 @@ public:
         StereoBuffer buffer = prepare_stereo_buffer(data);
         Transport transport{host_tempo(data)};
         note_reader_.begin(data.input_events);
-        run_block(buffer.frame_count, config_.max_frames, change_reader_, note_reader_, notes_,
-                  splitter_, [&](uint32_t offset, uint32_t length) {
+        run_block(buffer.frame_count, active_config_.max_frames, change_reader_, note_reader_,
+                  notes_, splitter_, [&](uint32_t offset, uint32_t length) {
                       StereoBuffer piece = buffer.piece(offset, length);
                       fw::ProcessContext context{notes_, transport};
                       plugin_->process(piece, context);
@@ -601,7 +602,8 @@ private:
     InstanceGate gate_;
     std::atomic<bool> active_{false};
     std::atomic<bool> reset_pending_{false};
-    BufferConfig config_;
+    BufferConfig config_;        // the host's latest setup
+    BufferConfig active_config_; // what the plug-in was initialised with
     FUnknown* host_context_ = nullptr;
     IComponentHandler* handler_ = nullptr;
     HostParamSetter setter_;

@@ -341,6 +341,21 @@ TEST_F(WrapperTest, DenormalsAreFlushedDuringProcessAndTheHostModeRestored) {
 }
 #endif
 
+TEST_F(WrapperTest, ASetupWhileActiveWaitsForTheNextActivation) {
+    ASSERT_EQ(instance.start(48000.0, 32), kResultOk);
+    ProcessSetup bigger{kRealtime, kSample32, 4096, 96000.0};
+    ASSERT_EQ(instance.processor()->vtbl->setup_processing(instance.processor(), bigger),
+              kResultOk);
+    ASSERT_EQ(run(100), kResultOk);
+    for (size_t i = 0; i < plugin.piece_count; ++i)
+        EXPECT_LE(plugin.pieces[i].frames, 32u);
+    IComponent* c = instance.component();
+    c->vtbl->set_active(c, 0);
+    c->vtbl->set_active(c, 1);
+    EXPECT_FLOAT_EQ(plugin.last_config.sample_rate, 96000.0f);
+    EXPECT_EQ(plugin.last_config.max_frames, 4096u);
+}
+
 TEST_F(WrapperTest, TempoComesFromAValidProcessContextOnly) {
     ASSERT_EQ(instance.start(48000.0, 512), kResultOk);
     auto b = block(8);
