@@ -3,8 +3,8 @@
 #include "dsp/interfaces.h"
 #include "dsp/zeroed_buffer.h"
 
-#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace quorvin::dsp {
 
@@ -15,6 +15,8 @@ struct InterpolatedDelay {
     // The smallest line whose delay range [1, L - 4] is not empty; shorter
     // requests are raised to it so that every read stays inside the buffer.
     static constexpr std::size_t min_capacity = 5;
+    // Read positions are converted through int32 and kept exact as floats.
+    static_assert(max_capacity < (std::size_t{1} << 23));
 
     ZeroedBuffer buffer;          // length L, fixed after construction
     std::size_t write_pos = 0;    // index the next input is written to
@@ -33,10 +35,12 @@ struct InterpolatedDelay {
 
         float p = static_cast<float>(write_pos) - delay_samples;
         if (p < 0.0f) p += static_cast<float>(length);
-        // p >= 0 here, so floor and trunc agree. Rounding can land p exactly
-        // on L; the taps below wrap it like every other index.
-        std::size_t i1 = static_cast<std::size_t>(p);
-        const float t = p - std::trunc(p);
+        // 0 <= p <= L < 2^23 here, so floor, trunc and the integer
+        // conversion agree and the fraction is exact. Rounding can land p
+        // exactly on L; the taps below wrap it like every other index.
+        const int32_t whole = static_cast<int32_t>(p);
+        const float t = p - static_cast<float>(whole);
+        std::size_t i1 = static_cast<std::size_t>(whole);
 
         // Conditional wraps instead of a remainder: the same indexes, no division.
         if (i1 >= length) i1 -= length;

@@ -2,7 +2,9 @@
 
 #include "dsp/interfaces.h"
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace quorvin::dsp {
 
@@ -24,7 +26,11 @@ struct MultiModeFilter {
 
     // Clamped to [20, 0.49 × sample_rate]. Below a rate of 40.8163 Hz that
     // range is empty and the upper bound wins, keeping the filter stable.
-    void set_cutoff(float frequency);
+    // Inline: the owner may move the cutoff every sample.
+    void set_cutoff(float frequency) {
+        cutoff = clamp_cutoff(frequency, sample_rate);
+        update_coefficients();
+    }
     // Clamped to [0, 1].
     void set_resonance(float value);
     // Re-clamps the stored cutoff; the integrator states stay.
@@ -52,7 +58,22 @@ struct MultiModeFilter {
     }
 
 private:
-    void update_coefficients();
+    static float clamp_cutoff(float frequency, float rate) {
+        const float low = frequency >= 20.0f ? frequency : 20.0f;
+        const float high = 0.49f * rate;
+        return low <= high ? low : high;
+    }
+
+    void update_coefficients() {
+        float g = std::tan(std::numbers::pi_v<float> * cutoff / sample_rate);
+        // Only a rate that is not positive gets here; it freezes the filter
+        // instead of filling its coefficients with NaN.
+        if (!(g >= 0.0f && g <= 3.4028235e38f)) g = 0.0f;
+        k = 2.0f - 1.9f * resonance;
+        a1 = 1.0f / ((k + g) * g + 1.0f);
+        a2 = a1 * g;
+        a3 = a2 * g;
+    }
 };
 
 static_assert(Process<MultiModeFilter>);

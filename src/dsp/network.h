@@ -92,14 +92,16 @@ struct FeedbackNetwork {
         const float gate = freeze_mode == Full ? 0.0f : 1.0f;
         const float fbe = (frozen ? ramp : feedback) * (1.0f - damping);
 
-        // Feedback from the outputs of the previous sample.
+        // Feedback from the outputs of the previous sample. A full row of
+        // eight lets the compiler vectorise it; the extra terms are the zero
+        // diagonal (no node feeds itself) and destinations that are not run,
+        // so the sums of the active nodes are exactly those of the n × n mesh.
         std::array<float, max_nodes> acc{};
         for (std::size_t i = 0; i < n; ++i) {
             const float source = nodes[i].last_output;
             const auto& row = matrix.gains[i];
-            for (std::size_t k = 0; k < n; ++k) {
-                if (k != i) acc[k] += (row[k] * source) * fbe;
-            }
+            for (std::size_t k = 0; k < max_nodes; ++k)
+                acc[k] += (row[k] * source) * fbe;
         }
 
         const float l = in_left * gate;
