@@ -14,8 +14,7 @@ Vst3Instance::Vst3Instance(IComponent* component) : component_(component) {
 Vst3Instance::Vst3Instance(Vst3Instance&& other) noexcept
     : component_(std::exchange(other.component_, nullptr)),
       processor_(std::exchange(other.processor_, nullptr)),
-      controller_(std::exchange(other.controller_, nullptr)),
-      separate_controller_(other.separate_controller_), initialized_(other.initialized_),
+      controller_(std::exchange(other.controller_, nullptr)), initialized_(other.initialized_),
       active_(other.active_), processing_(other.processing_) {}
 
 Vst3Instance::~Vst3Instance() {

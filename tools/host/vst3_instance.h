@@ -28,8 +28,8 @@ public:
     vst3::IAudioProcessor* processor() const { return processor_; }
     vst3::IEditController* controller() const { return controller_; }
 
-    // initialize on the component (and, when it is a separate object, on the controller), and
-    // the component handler on the controller.
+    // initialize on the component, then the component handler on the controller. Only
+    // plug-ins whose component is also their controller are driven (ours are).
     vst3::tresult initialize(vst3::FUnknown* host_context, vst3::IComponentHandler* handler);
     // Stereo arrangements, 32-bit setup at `sample_rate`, then activation and processing on.
     vst3::tresult start(double sample_rate, int32_t max_block);
@@ -58,7 +58,6 @@ private:
     vst3::IComponent* component_ = nullptr;
     vst3::IAudioProcessor* processor_ = nullptr;
     vst3::IEditController* controller_ = nullptr;
-    bool separate_controller_ = false;
     bool initialized_ = false;
     bool active_ = false;
     bool processing_ = false;
