@@ -55,7 +55,8 @@ public:
             --count_;
         }
         if (count_ == 0) head_ = 0;
-        for (size_t i = head_; i < head_ + count_; ++i) events_[i].timing -= frames;
+        for (size_t i = head_; i < head_ + count_; ++i)
+            events_[i].timing -= frames;
     }
 
     size_t size() const { return count_; }

@@ -3,8 +3,10 @@
 #include "params/param_map.h"
 #include "wrapper_fixture.h"
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 
 namespace clap_test {
 namespace {
@@ -159,7 +161,8 @@ TEST_F(WrapperTest, NotesStayAtTheirSampleWhenAParameterCutsTheBlock) {
     in.param(24, gain_id, 0.5);
     run(32, 0.0f);
     float total = 0.0f;
-    for (float x : left) total += x;
+    for (float x : left)
+        total += x;
     EXPECT_EQ(left[5], 1.0f);
     EXPECT_EQ(left[20], 1.0f);
     EXPECT_EQ(left[24], 1.0f);
@@ -355,6 +358,53 @@ TEST_F(WrapperTest, ProcessingAllocatesNothing) {
         EXPECT_EQ(counter.allocations(), 0u) << "block " << block;
         in.clear();
     }
+}
+
+TEST_F(WrapperTest, MainThreadStateLoadsAndEditsRunBesideTheAudioThread) {
+    activate(48000.0, 256);
+    TrickleStream saved;
+    saved.chunk = 4096;
+    in.param(0, mode_id, 2.0);
+    in.param(0, steps_id, 8.0);
+    run(16);
+    ASSERT_TRUE(state->save(plugin, &saved.out));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        std::vector<float> l(256, 0.25f), r(256, 0.25f);
+        float* ch[2] = {l.data(), r.data()};
+        clap_audio_buffer_t buffer{ch, nullptr, 2, 0, 0};
+        OutputEvents sink;
+        clap_input_events_t none{nullptr, [](const clap_input_events_t*) { return 0u; },
+                                 [](const clap_input_events_t*,
+                                    uint32_t) -> const clap_event_header_t* { return nullptr; }};
+        clap_process_t process{};
+        process.frames_count = 256;
+        process.audio_inputs = process.audio_outputs = &buffer;
+        process.audio_inputs_count = process.audio_outputs_count = 1;
+        process.in_events = &none;
+        process.out_events = sink.get();
+        while (!stop.load()) {
+            EXPECT_EQ(plugin->process(plugin, &process), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
+            sink.values.clear();
+            blocks.fetch_add(1);
+        }
+    });
+    fw::ParamSetter& setter = Wrapper::from(plugin)->param_setter();
+    for (int i = 0; i < 200; ++i) {
+        saved.position = 0;
+        EXPECT_TRUE(state->load(plugin, &saved.in));
+        setter.set_normalized(values().gain, (i % 10) / 10.0);
+    }
+    // Let the audio thread pick up the last load before stopping.
+    const int seen = blocks.load();
+    while (blocks.load() < seen + 2)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_EQ(values().steps.value(), 8);
+    EXPECT_GE(instance().reset_count(), 2);
 }
 
 } // namespace
