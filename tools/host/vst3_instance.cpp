@@ -22,7 +22,6 @@ Vst3Instance::~Vst3Instance() {
     stop();
     if (controller_ != nullptr) {
         controller_->vtbl->set_component_handler(controller_, nullptr);
-        if (separate_controller_) controller_->vtbl->base.terminate(controller_);
         release(controller_);
     }
     if (processor_ != nullptr) release(processor_);
