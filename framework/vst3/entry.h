@@ -43,6 +43,10 @@ Factory* make_factory() {
 
 #define FW_VST3_ENTRY(PluginType)                                                                  \
     extern "C" FW_VST3_EXPORT ::fw::vst3::IPluginFactory* FW_VST3_API GetPluginFactory() {         \
-        return ::fw::vst3::make_factory<PluginType>()->as_plugin_factory();                        \
+        try {                                                                                      \
+            return ::fw::vst3::make_factory<PluginType>()->as_plugin_factory();                    \
+        } catch (...) {                                                                            \
+            return nullptr;                                                                        \
+        }                                                                                          \
     }                                                                                              \
     FW_VST3_MODULE_FUNCTIONS

@@ -60,11 +60,13 @@ class Wrapper {
 public:
     // The factory's instance creation: a new wrapper around a new plug-in object.
     static tresult create(FIDString iid, void** obj) {
-        auto* wrapper = new (std::nothrow) Wrapper();
-        if (wrapper == nullptr) {
-            *obj = nullptr;
+        *obj = nullptr;
+        Wrapper* wrapper = nullptr;
+        if (guarded([&] {
+                wrapper = new Wrapper();
+                return kResultOk;
+            }) != kResultOk)
             return kOutOfMemory;
-        }
         const tresult result = wrapper->query_interface(iid, obj);
         wrapper->release(); // the caller's reference, if any, is the only one left
         return result;
@@ -396,6 +398,16 @@ private:
         terminate();
     }
 
+    // No exception may cross into the host: the operations that allocate report failure instead.
+    template <class Body>
+    static tresult guarded(Body&& body) noexcept {
+        try {
+            return body();
+        } catch (...) {
+            return kOutOfMemory;
+        }
+    }
+
     template <int face_index>
     static Wrapper* self(void* face) {
         return reinterpret_cast<Wrapper*>(static_cast<void**>(face) - face_index);
@@ -446,10 +458,10 @@ private:
                 return self<ComponentFace>(s)->set_active(state);
             },
             [](void* s, IBStream* stream) -> tresult {
-                return self<ComponentFace>(s)->set_state(stream);
+                return guarded([&] { return self<ComponentFace>(s)->set_state(stream); });
             },
             [](void* s, IBStream* stream) -> tresult {
-                return self<ComponentFace>(s)->get_state(stream);
+                return guarded([&] { return self<ComponentFace>(s)->get_state(stream); });
             },
         };
         IAudioProcessorVtbl processor{
@@ -492,10 +504,14 @@ private:
                 return self<ControllerFace>(s)->get_parameter_info(index, info);
             },
             [](void* s, ParamID id, ParamValue value, String128 string) -> tresult {
-                return self<ControllerFace>(s)->get_param_string_by_value(id, value, string);
+                return guarded([&] {
+                    return self<ControllerFace>(s)->get_param_string_by_value(id, value, string);
+                });
             },
             [](void* s, ParamID id, TChar* string, ParamValue& value) -> tresult {
-                return self<ControllerFace>(s)->get_param_value_by_string(id, string, value);
+                return guarded([&] {
+                    return self<ControllerFace>(s)->get_param_value_by_string(id, string, value);
+                });
             },
             [](void* s, ParamID id, ParamValue value) -> ParamValue {
                 return self<ControllerFace>(s)->normalized_param_to_plain(id, value);
