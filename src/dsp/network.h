@@ -80,7 +80,8 @@ struct FeedbackNetwork {
 
     StereoSample process_with_exciter(float in_left, float in_right, float exciter,
                                       float exciter_spread) {
-        const std::size_t n = num_nodes;
+        // num_nodes is a plain field; never index past the eight nodes.
+        const std::size_t n = num_nodes < max_nodes ? num_nodes : max_nodes;
         if (n == 0) return {};
 
         float ramp = freeze_target;

@@ -228,6 +228,19 @@ TEST(FeedbackNetwork, NodeLevelsAreMagnitudesOfActiveNodes) {
         EXPECT_EQ(levels[k], 0.0f);
 }
 
+TEST(FeedbackNetwork, NodeCountWrittenDirectlyStaysInsideTheEightNodes) {
+    FeedbackNetwork network = plain_network(8);
+    network.process_with_exciter(1.0f, 1.0f, 1.0f, 1.0f);
+    network.num_nodes = 0;
+    const StereoSample none = network.process_with_exciter(1.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(none.left, 0.0f);
+    EXPECT_EQ(none.right, 0.0f);
+    network.num_nodes = 20;
+    const StereoSample out = network.process_with_exciter(0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(std::isfinite(out.left) && std::isfinite(out.right));
+    EXPECT_EQ(network.get_node_levels()[7], 0.125f);
+}
+
 TEST(FeedbackNetwork, NonFiniteInputIsClearedByReset) {
     FeedbackNetwork network(line_length);
     network.set_sample_rate(48000.0f);
