@@ -6,7 +6,7 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libicu-dev
+  libicu-dev locales
   libimgui-dev fonts-dejavu-core
   libx11-dev libgl-dev libglx-dev
 )
