@@ -22,6 +22,7 @@ struct Limiter {
     }
 
     StereoSample process_stereo(float left, float right) {
+        // fmax takes the other channel when one of them is NaN.
         const float gain = gain_for_peak(std::fmax(std::fabs(left), std::fabs(right)));
         return {left * gain, right * gain};
     }
@@ -32,7 +33,8 @@ private:
     float gain_for_peak(float peak) {
         // A peak that is not finite would leave the envelope at NaN (the
         // limiter would never limit again) or at infinity (silence for
-        // good); it does not enter the envelope, and the sample passes.
+        // good). It enters the envelope as silence instead; the sample itself
+        // stays non-finite, for the owner to detect.
         if (!(peak <= 3.4028235e38f)) peak = 0.0f;
         if (peak > envelope) {
             envelope = peak;
