@@ -56,4 +56,40 @@ void separator(const Context& ctx, float spacing) {
                                         stroke.color.packed(), stroke.width);
 }
 
+const WidgetVisuals& item_visuals(const Context& ctx) {
+    const Widgets& w = ctx.style().visuals.widgets;
+    if (ImGui::IsItemActive()) return w.active;
+    if (ImGui::IsItemHovered()) return w.hovered;
+    return w.inactive;
+}
+
+bool button(const Context& ctx, std::string_view text, std::optional<FontId> font) {
+    const Style& style = ctx.style();
+    ImFont* f = ctx.font(font.value_or(style.text_styles.button));
+    const ImVec2 text_size =
+        f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    const Vec2 pad = style.spacing.button_padding;
+    const ImVec2 size(text_size.x + 2.0f * pad.x,
+                      std::max(text_size.y + 2.0f * pad.y, style.spacing.interact_size.y));
+
+    ImGui::PushID(text.data(), text.data() + text.size());
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const bool clicked = ImGui::InvisibleButton("##button", size);
+    ImGui::PopID();
+
+    const WidgetVisuals& v = item_visuals(ctx);
+    const ImVec2 grown_min(min.x - v.expansion, min.y - v.expansion);
+    const ImVec2 grown_max(min.x + size.x + v.expansion, min.y + size.y + v.expansion);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(grown_min, grown_max, v.weak_bg_fill.packed(), v.corner_radius);
+    if (v.bg_stroke.width > 0.0f)
+        draw->AddRect(grown_min, grown_max, v.bg_stroke.color.packed(), v.corner_radius, 0,
+                      v.bg_stroke.width);
+    const ImVec2 text_pos(min.x + (size.x - text_size.x) * 0.5f,
+                          min.y + (size.y - text_size.y) * 0.5f);
+    draw->AddText(f, f->FontSize, text_pos, v.fg_stroke.color.packed(), text.data(),
+                  text.data() + text.size());
+    return clicked;
+}
+
 } // namespace fw::gui

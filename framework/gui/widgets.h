@@ -39,4 +39,13 @@ void center_next(float content_width);
 /// high, drawn in the non-interactive background stroke.
 void separator(const Context& ctx, float spacing);
 
+/// The visuals of an interactive item in its current state (after the item
+/// was submitted): active while held, hovered under the pointer, else inactive.
+const WidgetVisuals& item_visuals(const Context& ctx);
+
+/// A push button drawn the way our style describes it: the weak fill of its
+/// state, its frame grown by the state's expansion, its text in the state's
+/// foreground colour. `font` defaults to the Button text style. True when clicked.
+bool button(const Context& ctx, std::string_view text, std::optional<FontId> font = std::nullopt);
+
 } // namespace fw::gui

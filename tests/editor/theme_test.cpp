@@ -1,5 +1,6 @@
 #include "editor/editor_style.h"
 #include "editor_fixture.h"
+#include "framework/gui/widgets.h"
 #include "gui/theme.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,54 @@ TEST(EditorStyle, EveryOpeningGetsTheSameStyle) {
     }
     auto h = f.open();
     EXPECT_EQ(h->context().style(), first);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditorStyle, AButtonAtRestHoveredAndHeld) {
+    // A button drawn with the editor's style, in a window of its own.
+    fw::gui::EditorSpec spec;
+    spec.state = std::make_shared<fw::gui::EditorState>(fw::gui::Size{200, 100});
+    spec.build = &quorvin::editor::editor_build;
+    spec.fonts = quorvin::editor::editor_fonts();
+    int clicks = 0;
+    spec.update = [&](fw::gui::Context& ctx, fw::ParamSetter&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(200, 100));
+        ImGui::Begin("##t", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+        ImGui::SetCursorScreenPos(ImVec2(40, 40));
+        clicks += fw::gui::button(ctx, "Save");
+        ImGui::End();
+    };
+    fw::gui::Editor editor(std::move(spec));
+    fw::gui::Harness h(editor);
+
+    h.move_mouse(5, 5);
+    h.run_frames(2);
+    const auto rest = h.bounds_of(Color32::hex(0x232823, 160));
+    ASSERT_TRUE(rest);
+    const auto rest_text = h.find_text("Save");
+    ASSERT_TRUE(rest_text);
+    EXPECT_EQ(rest_text->color, Color32::hex(0xA1A1AA));
+    EXPECT_EQ(rest_text->font, fw::gui::FontId::proportional(12.0f));
+
+    h.move_mouse(50, 48);
+    h.run_frames(2);
+    const auto hovered = h.bounds_of(Color32::hex(0x2D372D, 180));
+    ASSERT_TRUE(hovered);
+    EXPECT_EQ(h.find_text("Save")->color, Color32::hex(0xFAFAFA));
+    EXPECT_NEAR(hovered->min.x, rest->min.x - 1.0f, 0.01f) << "the frame grows by 1 px";
+    EXPECT_NEAR(hovered->max.y, rest->max.y + 1.0f, 0.01f);
+    EXPECT_TRUE(h.bounds_of(Color32::hex(0x969696))) << "hovered frame stroke";
+
+    h.press();
+    h.run_frame();
+    EXPECT_TRUE(h.bounds_of(Color32::hex(0x374637, 200)));
+    h.release();
+    h.run_frame();
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace
