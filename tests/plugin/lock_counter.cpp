@@ -55,7 +55,9 @@ int pthread_rwlock_wrlock(pthread_rwlock_t* lock) {
 
 namespace plugin_test {
 
-bool LockCounter::available() noexcept { return PLUGIN_TEST_COUNT_LOCKS != 0; }
+bool LockCounter::available() noexcept {
+    return PLUGIN_TEST_COUNT_LOCKS != 0;
+}
 
 LockCounter::LockCounter() noexcept : start_(lock_count) {}
 
