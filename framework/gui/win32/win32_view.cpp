@@ -1,6 +1,9 @@
 // The Windows side of the editor window: a Win32 child window of the host's
 // HWND with a WGL OpenGL context. Frames come from SetTimer messages, which the
 // host's own message loop dispatches, so the wrappers need no timer service.
+#ifndef UNICODE
+#define UNICODE // wide-character Win32 names throughout (IDC_*, *W functions)
+#endif
 #include "framework/gui/view.h"
 
 #include "framework/gui/opengl_renderer.h"
