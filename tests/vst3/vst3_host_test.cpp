@@ -229,7 +229,7 @@ TEST(Vst3Bundle, InstantiatesManyTimes) {
     for (auto& plugin : plugins)
         ASSERT_TRUE(plugin->process(buffers.block()));
     plugins.clear();
-    // The module outlives none of its instances' needs: a new one still works.
+    // With every instance gone the module still creates new ones.
     EXPECT_NE(module->create(class_id), nullptr);
 }
 
