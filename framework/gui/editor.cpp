@@ -4,22 +4,23 @@
 
 namespace fw::gui {
 
-Editor::Editor(EditorSpec spec) : spec_(std::make_shared<const EditorSpec>(std::move(spec))) {}
+Editor::Editor(EditorConfig config)
+    : config_(std::make_shared<const EditorConfig>(std::move(config))) {}
 
 std::unique_ptr<Session> Editor::start_session() const {
-    return std::make_unique<Session>(spec_);
+    return std::make_unique<Session>(config_);
 }
 
-Session::Session(std::shared_ptr<const EditorSpec> spec)
-    : spec_(std::move(spec)), context_(spec_->fonts) {
-    if (spec_->build) spec_->build(context_);
+Session::Session(std::shared_ptr<const EditorConfig> config)
+    : config_(std::move(config)), context_(config_->fonts) {
+    if (config_->build) config_->build(context_);
 }
 
 const ImDrawData& Session::run_frame(ParamSetter& setter, double now) {
     Context::Current current(context_);
     const Size s = size();
     context_.begin_frame(float(s.width), float(s.height), now);
-    if (spec_->update) spec_->update(context_, setter);
+    if (config_->update) config_->update(context_, setter);
     context_.end_frame();
     return *ImGui::GetDrawData();
 }

@@ -48,7 +48,7 @@ using BuildFn = std::function<void(Context&)>;
 /// Runs once per frame; parameters are written only through the setter.
 using UpdateFn = std::function<void(Context&, ParamSetter&)>;
 
-struct EditorSpec {
+struct EditorConfig {
     std::shared_ptr<EditorState> state;
     BuildFn build;
     UpdateFn update;
@@ -63,33 +63,33 @@ class Session;
 /// the benchmarks Sessions.
 class Editor {
 public:
-    explicit Editor(EditorSpec spec);
+    explicit Editor(EditorConfig config);
 
-    Size size() const { return spec_->state->size(); }
-    const std::shared_ptr<EditorState>& state() const { return spec_->state; }
+    Size size() const { return config_->state->size(); }
+    const std::shared_ptr<EditorState>& state() const { return config_->state; }
 
     /// A fresh GUI context with the build callback run on it.
     std::unique_ptr<Session> start_session() const;
 
 private:
-    std::shared_ptr<const EditorSpec> spec_;
+    std::shared_ptr<const EditorConfig> config_;
 };
 
 /// One opening of the editor without a window: the GUI context and the frame
 /// loop. Every EditorView runs one; the headless harness runs one directly.
 class Session {
 public:
-    explicit Session(std::shared_ptr<const EditorSpec> spec);
+    explicit Session(std::shared_ptr<const EditorConfig> config);
 
     Context& context() { return context_; }
-    Size size() const { return spec_->state->size(); }
+    Size size() const { return config_->state->size(); }
 
     /// One frame at clock time `now` (seconds): queued input, the update
     /// callback with `setter`, then ImGui's draw lists, valid until the next frame.
     const ImDrawData& run_frame(ParamSetter& setter, double now);
 
 private:
-    std::shared_ptr<const EditorSpec> spec_; // keeps the user data alive while open
+    std::shared_ptr<const EditorConfig> config_; // keeps the user data alive while open
     Context context_;
 };
 

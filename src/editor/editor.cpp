@@ -14,15 +14,15 @@ std::shared_ptr<fw::gui::EditorState> default_state() {
 std::unique_ptr<fw::gui::Editor> create(std::shared_ptr<params::QuorvinParams> params,
                                         std::shared_ptr<fw::gui::EditorState> editor_state,
                                         std::shared_ptr<viz::VisualizationData> viz) {
-    fw::gui::EditorSpec spec;
-    spec.state = std::move(editor_state);
-    spec.build = &editor_build;
-    spec.update = [data = UserData{std::move(params), std::move(viz)}](fw::gui::Context& ctx,
-                                                                       fw::ParamSetter& setter) {
+    fw::gui::EditorConfig config;
+    config.state = std::move(editor_state);
+    config.build = &editor_build;
+    config.update = [data = UserData{std::move(params), std::move(viz)}](fw::gui::Context& ctx,
+                                                                         fw::ParamSetter& setter) {
         editor_update(ctx, setter, data);
     };
-    spec.fonts = editor_fonts();
-    return std::make_unique<fw::gui::Editor>(std::move(spec));
+    config.fonts = editor_fonts();
+    return std::make_unique<fw::gui::Editor>(std::move(config));
 }
 
 void editor_update(fw::gui::Context& ctx, fw::ParamSetter& setter, const UserData& data) {

@@ -140,12 +140,12 @@ namespace {
 
 TEST(EditorStyle, AButtonAtRestHoveredAndHeld) {
     // A button drawn with the editor's style, in a window of its own.
-    fw::gui::EditorSpec spec;
-    spec.state = std::make_shared<fw::gui::EditorState>(fw::gui::Size{200, 100});
-    spec.build = &quorvin::editor::editor_build;
-    spec.fonts = quorvin::editor::editor_fonts();
+    fw::gui::EditorConfig config;
+    config.state = std::make_shared<fw::gui::EditorState>(fw::gui::Size{200, 100});
+    config.build = &quorvin::editor::editor_build;
+    config.fonts = quorvin::editor::editor_fonts();
     int clicks = 0;
-    spec.update = [&](fw::gui::Context& ctx, fw::ParamSetter&) {
+    config.update = [&](fw::gui::Context& ctx, fw::ParamSetter&) {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(200, 100));
         ImGui::Begin("##t", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
@@ -153,7 +153,7 @@ TEST(EditorStyle, AButtonAtRestHoveredAndHeld) {
         clicks += fw::gui::button(ctx, "Save");
         ImGui::End();
     };
-    fw::gui::Editor editor(std::move(spec));
+    fw::gui::Editor editor(std::move(config));
     fw::gui::Harness h(editor);
 
     h.move_mouse(5, 5);

@@ -48,18 +48,18 @@ TEST(GuiContext, EachInstanceHasItsOwnImGuiContextAndRestoresTheCurrentOne) {
 
 TEST(GuiContext, ReopeningStartsWithEmptyMemoryAndRunsTheBuildCallbackAgain) {
     int builds = 0;
-    EditorSpec spec;
-    spec.state = std::make_shared<EditorState>(Size{100, 100});
-    spec.build = [&](Context& ctx) {
+    EditorConfig config;
+    config.state = std::make_shared<EditorState>(Size{100, 100});
+    config.build = [&](Context& ctx) {
         ++builds;
         Style s = ctx.style();
         s.spacing.item_spacing = {3.0f, 5.0f};
         ctx.set_style(s);
     };
-    spec.update = [](Context& ctx, ParamSetter&) {
+    config.update = [](Context& ctx, ParamSetter&) {
         ctx.memory().insert<bool>(Id::of("seen"), true);
     };
-    Editor editor(std::move(spec));
+    Editor editor(std::move(config));
     {
         Harness first(editor);
         first.run_frame();

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::array<std::string_view, 4> modes{"Off", "Full", "With Input", "Partial"};
 
-FloatParamSpec spec(std::string name, float default_value, FloatRange range) {
+FloatParamSpec float_settings(std::string name, float default_value, FloatRange range) {
     FloatParamSpec s;
     s.name = std::move(name);
     s.default_value = default_value;
@@ -20,8 +20,9 @@ FloatParamSpec spec(std::string name, float default_value, FloatRange range) {
 }
 
 struct Params {
-    FloatParam linear{spec("Mix", 0.5f, FloatRange::linear(0.0f, 1.0f))};
-    FloatParam skewed{spec("Delay", 250.0f, FloatRange::skewed(1.0f, 5000.0f, skew_factor(-2.0f)))};
+    FloatParam linear{float_settings("Mix", 0.5f, FloatRange::linear(0.0f, 1.0f))};
+    FloatParam skewed{
+        float_settings("Delay", 250.0f, FloatRange::skewed(1.0f, 5000.0f, skew_factor(-2.0f)))};
     IntParam count{{.name = "Nodes", .default_value = 4, .min = 2, .max = 8}};
     IntParam mask{
         {.name = "Links", .default_value = 1, .min = 0, .max = (1 << 28) - 1, .hidden = true}};

@@ -9,11 +9,11 @@
 inline std::unique_ptr<fw::gui::Editor>
 make_test_editor(std::function<void(fw::gui::Context&, fw::ParamSetter&)> frame,
                  fw::gui::FontConfig fonts = {}) {
-    fw::gui::EditorSpec spec;
-    spec.state = std::make_shared<fw::gui::EditorState>(fw::gui::Size{400, 300});
-    spec.update = std::move(frame);
-    spec.fonts = std::move(fonts);
-    return std::make_unique<fw::gui::Editor>(std::move(spec));
+    fw::gui::EditorConfig config;
+    config.state = std::make_shared<fw::gui::EditorState>(fw::gui::Size{400, 300});
+    config.update = std::move(frame);
+    config.fonts = std::move(fonts);
+    return std::make_unique<fw::gui::Editor>(std::move(config));
 }
 
 // Frame code draws inside one full-size window, as an editor's panels do.
