@@ -32,7 +32,9 @@ echo "$output"
 
 # In verbose mode the scanner prints the cache record it writes: one <VST3Info> per class.
 xml_text() { sed -e 's/&/\&amp;/g' -e 's/"/\&quot;/g' <<<"$1"; }
-info=$(grep -F "<VST3Info " <<<"$output" | grep -F "name=\"$(xml_text "$name")\"" || true)
+# Ardour 7.3 prints the record's texts without escaping them; accept either form.
+info=$(grep -F "<VST3Info " <<<"$output" |
+  grep -F -e "name=\"$name\"" -e "name=\"$(xml_text "$name")\"" || true)
 if [[ -z "$info" ]]; then
   echo "the scanner reported no class named $name" >&2
   exit 1
@@ -40,12 +42,12 @@ fi
 
 fail=0
 expect() {
-  if ! grep -Fq -- "$1" <<<"$info"; then
+  if ! grep -Fq -e "$1" -e "${2:-$1}" <<<"$info"; then
     echo "missing in the scanner's report: $1" >&2
     fail=1
   fi
 }
-expect "vendor=\"$(xml_text "$vendor")\""
+expect "vendor=\"$vendor\"" "vendor=\"$(xml_text "$vendor")\""
 expect 'n_inputs="2"'
 expect 'n_outputs="2"'
 expect 'n_midi_inputs="1"'
