@@ -153,7 +153,7 @@ struct EditorView::Impl {
             GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
             GLX_RENDER_TYPE, GLX_RGBA_BIT,
             GLX_DOUBLEBUFFER, True,
-            GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
+            GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, // no alpha: a plain 24-bit visual
             None};
         // clang-format on
         int count = 0;
@@ -203,6 +203,21 @@ struct EditorView::Impl {
         return true;
     }
 
+    // A swap that waits for the display's refresh would stall the host's GUI
+    // thread on every frame; our own timer paces the frames.
+    void disable_vsync() {
+        using SwapIntervalExt = void (*)(Display*, GLXDrawable, int);
+        using SwapIntervalMesa = int (*)(unsigned);
+        const auto proc = [](const char* name) {
+            return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
+        };
+        ErrorTrap trap(display);
+        if (auto ext = reinterpret_cast<SwapIntervalExt>(proc("glXSwapIntervalEXT")))
+            ext(display, window, 0);
+        else if (auto mesa = reinterpret_cast<SwapIntervalMesa>(proc("glXSwapIntervalMESA")))
+            mesa(0);
+    }
+
     void drain_events() {
         while (XPending(display) > 0) {
             XEvent event;
@@ -237,7 +252,10 @@ struct EditorView::Impl {
         if (!glXMakeCurrent(display, window, gl)) return;
         Context::Current current(session->context());
         const Size size = session->size();
-        if (!renderer.ready()) renderer.init();
+        if (!renderer.ready()) {
+            disable_vsync();
+            renderer.init();
+        }
         const double now =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const ImDrawData& draw_data = session->run_frame(*setter, now);

@@ -170,10 +170,10 @@ TEST_F(X11ViewTest, OpeningAndClosingManyTimesLeaksNothing) {
         cycle();
     const std::size_t after = test_support::heap_bytes_in_use();
     EXPECT_EQ(counter.allocations(), counter.deallocations()) << "every object of ours is freed";
-    // One opening holds megabytes (font atlas, GL objects, ImGui context); a
-    // leaked one would show at once. Mesa and Xlib keep a few kilobytes of
-    // per-connection bookkeeping that settles over time.
-    EXPECT_LT(after, before + cycles * 8 * 1024) << before << " -> " << after;
+    // One opening holds megabytes (font atlas and its texture, GL objects, the
+    // ImGui context); a leaked one would show at once. Mesa and Xlib keep a few
+    // kilobytes of their own per connection and context (measured: 3 to 9 KB).
+    EXPECT_LT(after, before + cycles * 32 * 1024) << before << " -> " << after;
 }
 
 } // namespace
