@@ -91,20 +91,40 @@ void report(benchmark::State& state) {
         block / static_cast<double>(sample_rate), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The blocks are functions of their own so that an instruction-count profiler
+// (callgrind) can attribute one block's cost apart from the set-up.
+[[gnu::noinline]] float run_block(Engine& engine) {
+    FeedbackNetwork& network = *engine.network;
+    float sum = 0.0f;
+    for (int n = 0; n < block; ++n) {
+        const float e = engine.exciter.process();
+        const auto out =
+            network.process_with_exciter(engine.input_left[n], engine.input_right[n], e, 0.5f);
+        sum += out.left + out.right;
+    }
+    return sum;
+}
+
+[[gnu::noinline]] float run_block_moving_cutoffs(Engine& engine) {
+    FeedbackNetwork& network = *engine.network;
+    float sum = 0.0f;
+    for (int n = 0; n < block; ++n) {
+        const float factor = std::exp2(engine.lfo.process());
+        for (std::size_t k = 0; k < 8; ++k)
+            network.nodes[k].filter.set_cutoff(engine.base_cutoff[k] * factor);
+        const float e = engine.exciter.process();
+        const auto out =
+            network.process_with_exciter(engine.input_left[n], engine.input_right[n], e, 0.5f);
+        sum += out.left + out.right;
+    }
+    return sum;
+}
+
 void BM_Network8Nodes(benchmark::State& state) {
     flush_denormals();
     Engine engine;
-    FeedbackNetwork& network = *engine.network;
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (int n = 0; n < block; ++n) {
-            const float e = engine.exciter.process();
-            const auto out =
-                network.process_with_exciter(engine.input_left[n], engine.input_right[n], e, 0.5f);
-            sum += out.left + out.right;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run_block(engine));
     report(state);
 }
 BENCHMARK(BM_Network8Nodes);
@@ -114,20 +134,8 @@ BENCHMARK(BM_Network8Nodes);
 void BM_Network8NodesCutoffEverySample(benchmark::State& state) {
     flush_denormals();
     Engine engine;
-    FeedbackNetwork& network = *engine.network;
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (int n = 0; n < block; ++n) {
-            const float factor = std::exp2(engine.lfo.process());
-            for (std::size_t k = 0; k < 8; ++k)
-                network.nodes[k].filter.set_cutoff(engine.base_cutoff[k] * factor);
-            const float e = engine.exciter.process();
-            const auto out =
-                network.process_with_exciter(engine.input_left[n], engine.input_right[n], e, 0.5f);
-            sum += out.left + out.right;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run_block_moving_cutoffs(engine));
     report(state);
 }
 BENCHMARK(BM_Network8NodesCutoffEverySample);
