@@ -57,8 +57,10 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 rm -rf "$prefix"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
+# Windows programs end their lines with CR LF; the checks below read plain lines.
+# (pipefail keeps the program's exit status.)
 run_wine() {
-  "$wine" "$@" 2>"$build/wine-stderr.txt"
+  "$wine" "$@" 2>"$build/wine-stderr.txt" | tr -d '\r'
 }
 
 # Counts the "ok - ..." and "not ok - ..." lines of a test program run under wine; a crash or a
