@@ -1,12 +1,11 @@
 #include "state.h"
 
-#include "json_reader.h"
-#include "number_text.h"
+#include <json/reader.h>
+#include <json/writer.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -14,69 +13,25 @@ namespace fw {
 
 namespace {
 
-void append_json_string(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                out += hex[byte >> 4];
-                out += hex[byte & 0xf];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
-void append_value(std::string& out, const Param& param) {
+// {"f32":0.5}, {"i32":4} or {"bool":false}; a non-finite float is written as null.
+void write_value(json::Writer& writer, const Param& param) {
+    writer.begin_object();
     switch (param.kind()) {
-    case ParamKind::Float: {
-        const auto value = static_cast<float>(param.unmodulated_plain());
-        out += "{\"f32\":";
-        out += std::isfinite(value) ? format_shortest(value) : "null";
-        out += '}';
-        return;
-    }
+    case ParamKind::Float:
+        writer.key("f32");
+        writer.number(static_cast<float>(param.unmodulated_plain()));
+        break;
     case ParamKind::Int:
-    case ParamKind::Enum: {
-        char buffer[16];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer,
-                                          static_cast<int32_t>(param.unmodulated_plain()));
-        out += "{\"i32\":";
-        out.append(buffer, result.ptr);
-        out += '}';
-        return;
-    }
+    case ParamKind::Enum:
+        writer.key("i32");
+        writer.integer(static_cast<int32_t>(param.unmodulated_plain()));
+        break;
     case ParamKind::Bool:
-        out += param.unmodulated_plain() != 0.0 ? "{\"bool\":true}" : "{\"bool\":false}";
-        return;
+        writer.key("bool");
+        writer.boolean(param.unmodulated_plain() != 0.0);
+        break;
     }
+    writer.end_object();
 }
 
 // One member of "params" as read, before anything is applied.
@@ -90,10 +45,10 @@ struct PendingValue {
 };
 
 // The payload of a parameter's single-member object.
-bool read_payload(JsonReader& reader, PendingValue& value) {
+bool read_payload(json::Reader& reader, PendingValue& value) {
     using Type = PendingValue::Type;
-    const char c = reader.peek();
-    if (c == '-' || (c >= '0' && c <= '9')) {
+    switch (reader.peek_type()) {
+    case json::Type::Number: {
         std::string_view token;
         bool is_integer = false;
         if (!reader.read_number(token, is_integer)) return false;
@@ -101,81 +56,79 @@ bool read_payload(JsonReader& reader, PendingValue& value) {
         value.type = is_integer ? Type::Integer : Type::Number;
         return true;
     }
-    if (c == 't' || c == 'f' || c == 'n') {
-        std::string_view literal;
-        if (!reader.read_literal(literal)) return false;
-        value.type = literal == "null" ? Type::Null : Type::Bool;
-        value.flag = literal == "true";
-        return true;
+    case json::Type::Bool:
+        value.type = Type::Bool;
+        return reader.read_bool(value.flag);
+    case json::Type::Null:
+        value.type = Type::Null;
+        return reader.read_null();
+    default:
+        value.type = Type::Other;
+        return reader.skip_value();
     }
-    value.type = Type::Other;
-    return reader.skip_value();
 }
 
 // {"f32": 0.5} and the like. Anything but exactly one member leaves the value unusable.
-bool read_param_value(JsonReader& reader, PendingValue& value) {
-    if (reader.peek() != '{') {
+bool read_param_value(json::Reader& reader, PendingValue& value) {
+    if (reader.peek_type() != json::Type::Object) {
         value.type = PendingValue::Type::Unusable;
         return reader.skip_value();
     }
-    reader.consume('{');
+    if (!reader.begin_object()) return false;
     int members = 0;
-    if (!reader.consume('}')) {
-        std::string key;
-        do {
-            if (!reader.read_string(key) || !reader.consume(':')) return false;
-            if (++members == 1) {
-                value.type_key = key;
-                if (!read_payload(reader, value)) return false;
-            } else if (!reader.skip_value()) {
-                return false;
-            }
-        } while (reader.consume(','));
-        if (!reader.consume('}')) return false;
+    std::string key;
+    while (reader.next_key(key)) {
+        if (++members == 1) {
+            value.type_key = key;
+            if (!read_payload(reader, value)) return false;
+        } else if (!reader.skip_value()) {
+            return false;
+        }
     }
+    if (reader.failed()) return false;
     if (members != 1) value.type = PendingValue::Type::Unusable;
     return true;
 }
 
-bool read_params(JsonReader& reader, std::vector<PendingValue>& values) {
+bool read_params(json::Reader& reader, std::vector<PendingValue>& values) {
     values.clear(); // a repeated "params" member replaces the earlier one
-    if (!reader.consume('{')) return false;
-    if (reader.consume('}')) return true;
-    do {
+    if (!reader.begin_object()) return false;
+    std::string id;
+    while (reader.next_key(id)) {
         PendingValue value;
-        if (!reader.read_string(value.id) || !reader.consume(':')) return false;
+        value.id = id;
         if (!read_param_value(reader, value)) return false;
         values.push_back(std::move(value));
-    } while (reader.consume(','));
-    return reader.consume('}');
+    }
+    return !reader.failed();
+}
+
+bool read_state_member(json::Reader& reader, std::string_view key,
+                       std::vector<PendingValue>& values, bool& has_params) {
+    if (key == "params") {
+        has_params = true;
+        return read_params(reader, values);
+    }
+    if (key == "version") {
+        std::string version;
+        return reader.read_string(version);
+    }
+    if (key == "fields") return reader.peek_type() == json::Type::Object && reader.skip_value();
+    return reader.skip_value();
 }
 
 // The whole text must be one state object: {"version": string, "params": {...},
-// "fields": {...}}; "params" is required, other members are skipped.
+// "fields": {...}}; "params" is required, other members are skipped. Nesting has no depth
+// limit: nothing recurses, and a host's state must not fail on what a limit would cut.
 std::optional<std::vector<PendingValue>> read_state(std::string_view text) {
-    JsonReader reader(text);
+    json::Reader reader(text);
     std::vector<PendingValue> values;
     bool has_params = false;
-    if (!reader.consume('{')) return std::nullopt;
-    if (!reader.consume('}')) {
-        std::string key;
-        do {
-            if (!reader.read_string(key) || !reader.consume(':')) return std::nullopt;
-            if (key == "params") {
-                if (!read_params(reader, values)) return std::nullopt;
-                has_params = true;
-            } else if (key == "version") {
-                std::string version;
-                if (!reader.read_string(version)) return std::nullopt;
-            } else if (key == "fields") {
-                if (reader.peek() != '{' || !reader.skip_value()) return std::nullopt;
-            } else if (!reader.skip_value()) {
-                return std::nullopt;
-            }
-        } while (reader.consume(','));
-        if (!reader.consume('}')) return std::nullopt;
-    }
-    if (!reader.at_end() || !has_params) return std::nullopt;
+    if (!reader.begin_object()) return std::nullopt;
+    std::string key;
+    while (reader.next_key(key))
+        if (!read_state_member(reader, key, values, has_params)) return std::nullopt;
+    if (!reader.finish() || !has_params) return std::nullopt;
     return values;
 }
 
@@ -238,19 +191,22 @@ std::string save_state(const ParamMap& map, std::string_view version) {
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const ParamEntry* a, const ParamEntry* b) { return a->id < b->id; });
 
-    std::string out = "{\"version\":";
-    append_json_string(out, version);
-    out += ",\"params\":{";
-    bool first = true;
+    json::Writer writer(json::Layout::Compact);
+    writer.begin_object();
+    writer.key("version");
+    writer.string(version);
+    writer.key("params");
+    writer.begin_object();
     for (const ParamEntry* entry : sorted) {
-        if (!first) out += ',';
-        first = false;
-        append_json_string(out, entry->id);
-        out += ':';
-        append_value(out, *entry->param);
+        writer.key(entry->id);
+        write_value(writer, *entry->param);
     }
-    out += "},\"fields\":{}}";
-    return out;
+    writer.end_object();
+    writer.key("fields");
+    writer.begin_object();
+    writer.end_object();
+    writer.end_object();
+    return writer.take();
 }
 
 bool load_state(const ParamMap& map, std::string_view json,

@@ -1,8 +1,9 @@
 #include "presets/preset_files.h"
 
 #include "app_dirs/app_dirs.h"
-#include "presets/json_writer.h"
 #include "presets/preset_json.h"
+
+#include <json/utf8.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -57,7 +58,7 @@ char32_t decode_at(std::string_view text, size_t i, size_t& length) {
         length = 0;
         return 0;
     }
-    if (i + extra >= text.size() || !is_valid_utf8(text.substr(i, extra + 1))) {
+    if (i + extra >= text.size() || !fw::json::is_valid_utf8(text.substr(i, extra + 1))) {
         length = 0;
         return 0;
     }
@@ -344,7 +345,8 @@ PresetResult<UserPreset> load_user_preset(const fs::path& path) {
     if (std::ferror(file.get())) return PresetError::io(error_text(errno != 0 ? errno : EIO));
     if (read > MAX_PRESET_FILE_BYTES) return PresetError::io("the file is larger than 1 MB");
     text.resize(read);
-    if (!is_valid_utf8(text)) return PresetError::io("stream did not contain valid UTF-8");
+    if (!fw::json::is_valid_utf8(text))
+        return PresetError::io("stream did not contain valid UTF-8");
     return user_preset_from_json(text);
 }
 

@@ -1,10 +1,10 @@
 #include "presets/preset_json.h"
 
-#include "presets/json_reader.h"
-#include "presets/json_writer.h"
+#include <json/reader.h>
+#include <json/utf8.h>
+#include <json/writer.h>
 
 #include <array>
-#include <cmath>
 #include <span>
 #include <vector>
 
@@ -16,73 +16,53 @@ using namespace std::string_view_literals;
 
 // ---- Writing ---------------------------------------------------------------------------------
 
-// Builds the pretty-printed text line by line; members know nothing of their neighbours, so
-// the separating comma is added when the next member starts.
-class PrettyWriter {
+// Members by key, in the file's pretty layout; enumerations by their stable file names.
+class PresetWriter {
 public:
-    void open(std::string_view key, char bracket) {
-        begin_member(key);
-        text_ += bracket;
-        ++depth_;
-        first_ = true;
+    void begin_object(std::string_view key = {}) {
+        name(key);
+        json_.begin_object();
     }
-    void close(char bracket) {
-        --depth_;
-        new_line();
-        text_ += bracket;
-        first_ = false;
+    void end_object() { json_.end_object(); }
+    void begin_array(std::string_view key) {
+        name(key);
+        json_.begin_array();
     }
+    void end_array() { json_.end_array(); }
     void number(std::string_view key, float value) {
-        if (!std::isfinite(value))
-            non_finite_ = true;
-        else
-            raw(key, format_float32(value));
+        name(key);
+        json_.number(value);
     }
-    void integer(std::string_view key, int32_t value) { raw(key, std::to_string(value)); }
-    void boolean(std::string_view key, bool value) { raw(key, value ? "true" : "false"); }
+    void integer(std::string_view key, int32_t value) {
+        name(key);
+        json_.integer(value);
+    }
+    void boolean(std::string_view key, bool value) {
+        name(key);
+        json_.boolean(value);
+    }
     void string(std::string_view key, std::string_view value) {
-        if (!is_valid_utf8(value)) invalid_text_ = true;
-        raw(key, quote_json_string(value));
+        name(key);
+        json_.string(value);
     }
     template <params::ParamEnum E>
     void variant(std::string_view key, E value) {
-        raw(key, quote_json_string(params::file_name(value)));
+        string(key, params::file_name(value));
     }
 
-    bool non_finite() const { return non_finite_; }
-    bool invalid_text() const { return invalid_text_; }
-    std::string take() { return std::move(text_); }
+    const fw::json::Writer& json() const { return json_; }
+    std::string take() { return json_.take(); }
 
 private:
-    void begin_member(std::string_view key) {
-        if (depth_ > 0) {
-            if (!first_) text_ += ',';
-            new_line();
-        }
-        if (!key.empty()) {
-            text_ += quote_json_string(key);
-            text_ += ": ";
-        }
-        first_ = false;
-    }
-    void raw(std::string_view key, std::string_view value) {
-        begin_member(key);
-        text_ += value;
-    }
-    void new_line() {
-        text_ += '\n';
-        text_.append(static_cast<size_t>(depth_) * 2, ' ');
+    void name(std::string_view key) {
+        if (!key.empty()) json_.key(key);
     }
 
-    std::string text_;
-    int depth_ = 0;
-    bool first_ = true;
-    bool non_finite_ = false;
-    bool invalid_text_ = false;
+    fw::json::Writer json_{fw::json::Layout::Pretty};
 };
 
-void write_exciter(PrettyWriter& w, const ExciterPreset& e) {
-    w.open("exciter", '{');
+void write_exciter(PresetWriter& w, const ExciterPreset& e) {
+    w.begin_object("exciter");
     w.variant("source", e.source);
     w.number("level", e.level);
     w.variant("trigger_mode", e.trigger_mode);
@@ -102,22 +82,22 @@ void write_exciter(PrettyWriter& w, const ExciterPreset& e) {
     w.boolean("pitch_tracking", e.pitch_tracking);
     w.number("attack", e.attack);
     w.number("spread", e.spread);
-    w.close('}');
+    w.end_object();
 }
 
-void write_modulation(PrettyWriter& w, const ModulationPreset& m) {
-    w.open("modulation", '{');
+void write_modulation(PresetWriter& w, const ModulationPreset& m) {
+    w.begin_object("modulation");
     w.number("rate", m.rate);
     w.number("depth", m.depth);
     w.variant("shape", m.shape);
     w.variant("target", m.target);
     w.boolean("sync", m.sync);
     w.variant("division", m.division);
-    w.close('}');
+    w.end_object();
 }
 
-void write_node(PrettyWriter& w, const NodePreset& n) {
-    w.open("", '{');
+void write_node(PresetWriter& w, const NodePreset& n) {
+    w.begin_object();
     w.number("delay_ms", n.delay_ms);
     w.boolean("delay_sync", n.delay_sync);
     w.variant("delay_division", n.delay_division);
@@ -129,10 +109,12 @@ void write_node(PrettyWriter& w, const NodePreset& n) {
     w.number("gain", n.gain);
     w.boolean("invert", n.invert);
     w.boolean("mute", n.mute);
-    w.close('}');
+    w.end_object();
 }
 
 // ---- Reading ---------------------------------------------------------------------------------
+
+using fw::json::Reader;
 
 constexpr std::array USER_PRESET_KEYS = {
     "name"sv,    "description"sv,   "mix"sv,        "output_gain"sv, "global_feedback"sv,
@@ -163,20 +145,20 @@ constexpr std::array NODE_KEYS = {
 };
 
 template <params::ParamEnum E>
-bool read_enum(JsonReader& r, E& out) {
-    uint8_t index = 0;
+bool read_enum(Reader& r, E& out) {
+    size_t index = 0;
     if (!r.read_variant(params::file_names<E>(), index)) return false;
-    out = params::from_index<E>(index);
+    out = params::from_index<E>(static_cast<int64_t>(index));
     return true;
 }
 
 // One record, as an object in any key order or as an array in key order. `read_field` reads
 // the value of the key with the given index.
 template <class ReadField>
-bool read_record(JsonReader& r, std::string_view struct_name,
-                 std::span<const std::string_view> keys, ReadField&& read_field) {
-    switch (r.peek_shape()) {
-    case JsonReader::Shape::Object: {
+bool read_record(Reader& r, std::string_view struct_name, std::span<const std::string_view> keys,
+                 ReadField&& read_field) {
+    switch (r.peek_type()) {
+    case fw::json::Type::Object: {
         if (!r.begin_object()) return false;
         std::vector<bool> seen(keys.size(), false);
         std::string key;
@@ -197,7 +179,7 @@ bool read_record(JsonReader& r, std::string_view struct_name,
             if (!seen[i]) return r.fail("missing field `" + std::string(keys[i]) + "`");
         return true;
     }
-    case JsonReader::Shape::Array: {
+    case fw::json::Type::Array: {
         if (!r.begin_array()) return false;
         for (size_t i = 0; i < keys.size(); ++i) {
             if (!r.next_element()) {
@@ -210,13 +192,13 @@ bool read_record(JsonReader& r, std::string_view struct_name,
         }
         return r.end_array();
     }
-    case JsonReader::Shape::Other:
+    default:
         break;
     }
     return r.fail_invalid_type("struct " + std::string(struct_name));
 }
 
-bool read_node(JsonReader& r, NodePreset& n) {
+bool read_node(Reader& r, NodePreset& n) {
     return read_record(r, "NodePreset", NODE_KEYS, [&](size_t field) {
         switch (field) {
         case 0:
@@ -245,7 +227,7 @@ bool read_node(JsonReader& r, NodePreset& n) {
     });
 }
 
-bool read_exciter(JsonReader& r, ExciterPreset& e) {
+bool read_exciter(Reader& r, ExciterPreset& e) {
     return read_record(r, "ExciterPreset", EXCITER_KEYS, [&](size_t field) {
         switch (field) {
         case 0:
@@ -290,7 +272,7 @@ bool read_exciter(JsonReader& r, ExciterPreset& e) {
     });
 }
 
-bool read_modulation(JsonReader& r, ModulationPreset& m) {
+bool read_modulation(Reader& r, ModulationPreset& m) {
     return read_record(r, "ModulationPreset", MODULATION_KEYS, [&](size_t field) {
         switch (field) {
         case 0:
@@ -310,9 +292,9 @@ bool read_modulation(JsonReader& r, ModulationPreset& m) {
 }
 
 // Exactly eight nodes: fewer is a length error, more is trailing content.
-bool read_nodes(JsonReader& r, std::array<NodePreset, PRESET_NODE_COUNT>& nodes) {
+bool read_nodes(Reader& r, std::array<NodePreset, PRESET_NODE_COUNT>& nodes) {
     constexpr std::string_view expected = "an array of length 8";
-    if (r.peek_shape() != JsonReader::Shape::Array) return r.fail_invalid_type(expected);
+    if (r.peek_type() != fw::json::Type::Array) return r.fail_invalid_type(expected);
     if (!r.begin_array()) return false;
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (!r.next_element()) {
@@ -325,7 +307,7 @@ bool read_nodes(JsonReader& r, std::array<NodePreset, PRESET_NODE_COUNT>& nodes)
     return r.end_array();
 }
 
-bool read_user_preset(JsonReader& r, UserPreset& p) {
+bool read_user_preset(Reader& r, UserPreset& p) {
     return read_record(r, "UserPreset", USER_PRESET_KEYS, [&](size_t field) {
         switch (field) {
         case 0:
@@ -361,8 +343,8 @@ bool read_user_preset(JsonReader& r, UserPreset& p) {
 } // namespace
 
 PresetResult<std::string> user_preset_to_json(const UserPreset& p) {
-    PrettyWriter w;
-    w.open("", '{');
+    PresetWriter w;
+    w.begin_object();
     w.string("name", p.name);
     w.string("description", p.description);
     w.number("mix", p.mix);
@@ -375,19 +357,23 @@ PresetResult<std::string> user_preset_to_json(const UserPreset& p) {
     w.integer("node_links", p.node_links);
     write_exciter(w, p.exciter);
     write_modulation(w, p.modulation);
-    w.open("nodes", '[');
+    w.begin_array("nodes");
     for (const NodePreset& node : p.nodes)
         write_node(w, node);
-    w.close(']');
-    w.close('}');
-    if (w.non_finite()) return PresetError::json("a number is infinite or not a number");
-    if (w.invalid_text()) return PresetError::json("a text is not valid UTF-8");
+    w.end_array();
+    w.end_object();
+    if (w.json().wrote_non_finite())
+        return PresetError::json("a number is infinite or not a number");
+    if (w.json().wrote_invalid_utf8()) return PresetError::json("a text is not valid UTF-8");
     return w.take();
 }
 
 PresetResult<UserPreset> user_preset_from_json(std::string_view text) {
-    if (!is_valid_utf8(text)) return PresetError::json("stream did not contain valid UTF-8");
-    JsonReader reader(text);
+    if (!fw::json::is_valid_utf8(text))
+        return PresetError::json("stream did not contain valid UTF-8");
+    // A preset nests three levels deep; far deeper nesting under unknown keys marks a damaged
+    // or hostile file.
+    Reader reader(text, {.max_depth = 128});
     UserPreset preset;
     if (!read_user_preset(reader, preset) || !reader.finish())
         return PresetError::json(reader.error());

@@ -1,6 +1,7 @@
-#include "presets/json_writer.h"
 #include "presets/preset_json.h"
 #include "sample_presets.h"
+
+#include <json/float_text.h>
 
 #include <gtest/gtest.h>
 
@@ -66,26 +67,6 @@ TEST(PresetFileWriter, RefusesValuesAFileCannotHold) {
     }
 }
 
-TEST(FormatFloat32, ShortestRoundTripWithDecimalPoint) {
-    const std::pair<float, std::string_view> cases[] = {
-        {0.5f, "0.5"},
-        {3.0f, "3.0"},
-        {1000.0f, "1000.0"},
-        {0.0f, "0.0"},
-        {-0.0f, "-0.0"},
-        {-2.0f, "-2.0"},
-        {0.1f, "0.1"},
-        {6666.6665f, "6666.6665"},
-        {268435455.0f, "268435460.0"},
-        {1e-7f, "1e-7"},
-        {0.00001f, "0.00001"},
-        {1.5e20f, "1.5e20"},
-        {3.4028235e38f, "3.4028235e38"},
-    };
-    for (const auto& [value, text] : cases)
-        EXPECT_EQ(format_float32(value), text);
-}
-
 TEST(FormatFloat32, ReadsBackAsTheSameFloat) {
     // Includes values whose shortest form needs all nine digits, and subnormals.
     std::mt19937 random(7);
@@ -103,9 +84,9 @@ TEST(FormatFloat32, ReadsBackAsTheSameFloat) {
         const auto text = user_preset_to_json(preset);
         ASSERT_TRUE(text.ok());
         const auto back = user_preset_from_json(text.value());
-        ASSERT_TRUE(back.ok()) << format_float32(value);
+        ASSERT_TRUE(back.ok()) << fw::json::format_float(value);
         EXPECT_EQ(std::bit_cast<uint32_t>(back.value().mix), std::bit_cast<uint32_t>(value))
-            << format_float32(value);
+            << fw::json::format_float(value);
     }
 }
 

@@ -110,4 +110,21 @@ TEST(State, RoundTripsThroughSaveAndLoad) {
     EXPECT_EQ(fw::save_state(b.map(), "1"), saved);
 }
 
+TEST(LoadState, KeysMayBeEscaped) {
+    fw::FloatParam mix({.name = "Mix",
+                        .default_value = 0.5f,
+                        .range = fw::FloatRange::linear(0.0f, 1.0f),
+                        .unit = "",
+                        .smoothing = fw::Smoothing::none(),
+                        .value_to_text = {},
+                        .text_to_value = {}});
+    const fw::ParamMap map = {{"mix", &mix, ""}};
+    ASSERT_TRUE(fw::load_state(
+        map, R"( { "params" : { "m\u0069x" : { "\u0066\u0033\u0032" : 0.25 } } } )", 48000.0f));
+    EXPECT_EQ(mix.value(), 0.25f);
+    // A repeated "params" member replaces the earlier one, as a repeated key does.
+    ASSERT_TRUE(fw::load_state(map, R"({"params":{"mix":{"f32":0.75}},"params":{}})", 48000.0f));
+    EXPECT_EQ(mix.value(), 0.25f);
+}
+
 } // namespace
