@@ -3,8 +3,9 @@
 // The C interface between CLAP hosts and plug-ins, version 1.2.2, declared here for our own use:
 // the entry record, the plug-in factory, the plug-in and host records, events, the process
 // record, and the extensions the wrapper and the host harness speak (audio-ports, note-ports,
-// params, state, latency, thread-check). Layouts are pinned below with static_asserts for the
-// 64-bit targets we ship, since hosts read these records by offset.
+// params, state, latency, thread-check, gui, timer-support, posix-fd-support). Layouts are pinned
+// below with static_asserts for the 64-bit targets we ship, since hosts read these records by
+// offset.
 
 #include <cstddef>
 #include <cstdint>
@@ -373,6 +374,96 @@ struct clap_host_thread_check_t {
     bool (*is_audio_thread)(const clap_host_t* host);
 };
 
+// ---- extension: gui ----
+
+inline constexpr char CLAP_EXT_GUI[] = "clap.gui";
+inline constexpr char CLAP_WINDOW_API_WIN32[] = "win32";
+inline constexpr char CLAP_WINDOW_API_COCOA[] = "cocoa";
+inline constexpr char CLAP_WINDOW_API_X11[] = "x11";
+inline constexpr char CLAP_WINDOW_API_WAYLAND[] = "wayland";
+
+using clap_hwnd = void*;
+using clap_nsview = void*;
+using clap_xwnd = unsigned long;
+
+struct clap_window_t {
+    const char* api;
+    union {
+        clap_nsview cocoa;
+        clap_xwnd x11;
+        clap_hwnd win32;
+        void* ptr;
+    };
+};
+
+struct clap_gui_resize_hints_t {
+    bool can_resize_horizontally;
+    bool can_resize_vertically;
+    bool preserve_aspect_ratio;
+    uint32_t aspect_ratio_width;
+    uint32_t aspect_ratio_height;
+};
+
+struct clap_plugin_gui_t {
+    bool (*is_api_supported)(const clap_plugin_t* plugin, const char* api, bool is_floating);
+    bool (*get_preferred_api)(const clap_plugin_t* plugin, const char** api, bool* is_floating);
+    bool (*create)(const clap_plugin_t* plugin, const char* api, bool is_floating);
+    void (*destroy)(const clap_plugin_t* plugin);
+    bool (*set_scale)(const clap_plugin_t* plugin, double scale);
+    bool (*get_size)(const clap_plugin_t* plugin, uint32_t* width, uint32_t* height);
+    bool (*can_resize)(const clap_plugin_t* plugin);
+    bool (*get_resize_hints)(const clap_plugin_t* plugin, clap_gui_resize_hints_t* hints);
+    bool (*adjust_size)(const clap_plugin_t* plugin, uint32_t* width, uint32_t* height);
+    bool (*set_size)(const clap_plugin_t* plugin, uint32_t width, uint32_t height);
+    bool (*set_parent)(const clap_plugin_t* plugin, const clap_window_t* window);
+    bool (*set_transient)(const clap_plugin_t* plugin, const clap_window_t* window);
+    void (*suggest_title)(const clap_plugin_t* plugin, const char* title);
+    bool (*show)(const clap_plugin_t* plugin);
+    bool (*hide)(const clap_plugin_t* plugin);
+};
+
+struct clap_host_gui_t {
+    void (*resize_hints_changed)(const clap_host_t* host);
+    bool (*request_resize)(const clap_host_t* host, uint32_t width, uint32_t height);
+    bool (*request_show)(const clap_host_t* host);
+    bool (*request_hide)(const clap_host_t* host);
+    void (*closed)(const clap_host_t* host, bool was_destroyed);
+};
+
+// ---- extension: timer-support ----
+
+inline constexpr char CLAP_EXT_TIMER_SUPPORT[] = "clap.timer-support";
+
+struct clap_plugin_timer_support_t {
+    void (*on_timer)(const clap_plugin_t* plugin, clap_id timer_id);
+};
+
+struct clap_host_timer_support_t {
+    bool (*register_timer)(const clap_host_t* host, uint32_t period_ms, clap_id* timer_id);
+    bool (*unregister_timer)(const clap_host_t* host, clap_id timer_id);
+};
+
+// ---- extension: posix-fd-support ----
+
+inline constexpr char CLAP_EXT_POSIX_FD_SUPPORT[] = "clap.posix-fd-support";
+
+using clap_posix_fd_flags_t = uint32_t;
+enum : uint32_t {
+    CLAP_POSIX_FD_READ = 1u << 0,
+    CLAP_POSIX_FD_WRITE = 1u << 1,
+    CLAP_POSIX_FD_ERROR = 1u << 2,
+};
+
+struct clap_plugin_posix_fd_support_t {
+    void (*on_fd)(const clap_plugin_t* plugin, int fd, clap_posix_fd_flags_t flags);
+};
+
+struct clap_host_posix_fd_support_t {
+    bool (*register_fd)(const clap_host_t* host, int fd, clap_posix_fd_flags_t flags);
+    bool (*modify_fd)(const clap_host_t* host, int fd, clap_posix_fd_flags_t flags);
+    bool (*unregister_fd)(const clap_host_t* host, int fd);
+};
+
 } // extern "C"
 
 // ---- layouts hosts rely on (LP64 / LLP64, 8-byte pointers) ----
@@ -462,5 +553,23 @@ static_assert(sizeof(clap_ostream_t) == 16);
 static_assert(sizeof(clap_plugin_state_t) == 16);
 static_assert(sizeof(clap_plugin_latency_t) == 8);
 static_assert(sizeof(clap_host_thread_check_t) == 16);
+
+static_assert(sizeof(clap_window_t) == 16);
+static_assert(offsetof(clap_window_t, x11) == 8);
+static_assert(offsetof(clap_window_t, win32) == 8);
+static_assert(sizeof(clap_gui_resize_hints_t) == 12);
+static_assert(offsetof(clap_gui_resize_hints_t, aspect_ratio_width) == 4);
+static_assert(sizeof(clap_plugin_gui_t) == 120);
+static_assert(offsetof(clap_plugin_gui_t, create) == 16);
+static_assert(offsetof(clap_plugin_gui_t, get_size) == 40);
+static_assert(offsetof(clap_plugin_gui_t, set_parent) == 80);
+static_assert(offsetof(clap_plugin_gui_t, hide) == 112);
+static_assert(sizeof(clap_host_gui_t) == 40);
+static_assert(sizeof(clap_plugin_timer_support_t) == 8);
+static_assert(sizeof(clap_host_timer_support_t) == 16);
+static_assert(offsetof(clap_host_timer_support_t, unregister_timer) == 8);
+static_assert(sizeof(clap_plugin_posix_fd_support_t) == 8);
+static_assert(sizeof(clap_host_posix_fd_support_t) == 24);
+static_assert(offsetof(clap_host_posix_fd_support_t, unregister_fd) == 16);
 
 } // namespace fw::clap

@@ -18,6 +18,10 @@
 #include "process/block_splitter.h"
 #include "process/denormal_guard.h"
 
+#if FW_WITH_GUI
+#include "clap/editor_gui.h"
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -52,6 +56,13 @@ public:
     // The host context for the editor and presets (main thread).
     ParamSetter& param_setter() { return param_setter_; }
 
+    // Only a plug-in type with an editor offers hosts the gui extension.
+#if FW_WITH_GUI
+    static constexpr bool has_gui = PluginWithEditor<P>;
+#else
+    static constexpr bool has_gui = false;
+#endif
+
 private:
     Wrapper(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor)
         : host_(host), plugin_(std::make_unique<P>()), params_(plugin_->param_map()),
@@ -75,6 +86,11 @@ private:
             return from(p)->extension(id);
         };
         clap_plugin_.on_main_thread = [](const clap_plugin_t*) {};
+#if FW_WITH_GUI
+        if constexpr (has_gui)
+            gui_ = std::make_unique<EditorGui>(host_, param_setter_,
+                                               [this] { return plugin_->editor(); });
+#endif
     }
 
     bool init() {
@@ -217,8 +233,67 @@ private:
         if (std::strcmp(id, CLAP_EXT_LATENCY) == 0) return &zero_latency;
         if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &params_extension;
         if (std::strcmp(id, CLAP_EXT_STATE) == 0) return &state_extension;
+#if FW_WITH_GUI
+        if constexpr (has_gui) {
+            if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &gui_extension;
+            if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timer_extension;
+            if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return &posix_fd_extension;
+        }
+#endif
         return nullptr;
     }
+
+#if FW_WITH_GUI
+    // ---- gui, and the host services that drive it (main thread) ----
+
+    static EditorGui& gui(const clap_plugin_t* p) {
+        return *from(p)->gui_;
+    }
+
+    static constexpr clap_plugin_gui_t gui_extension = {
+        [](const clap_plugin_t*, const char* api, bool is_floating) {
+            return EditorGui::is_api_supported(api, is_floating);
+        },
+        [](const clap_plugin_t*, const char** api, bool* is_floating) {
+            if (api == nullptr || is_floating == nullptr) return false;
+            *api = EditorGui::window_api();
+            *is_floating = false;
+            return true;
+        },
+        [](const clap_plugin_t* p, const char* api, bool is_floating) {
+            return gui(p).create(api, is_floating);
+        },
+        [](const clap_plugin_t* p) { gui(p).destroy(); },
+        // Sizes are logical pixels; the host's scale is left to the window system.
+        [](const clap_plugin_t*, double) { return true; },
+        [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) {
+            return gui(p).get_size(width, height);
+        },
+        [](const clap_plugin_t*) { return false; },
+        [](const clap_plugin_t*, clap_gui_resize_hints_t*) { return false; },
+        [](const clap_plugin_t*, uint32_t*, uint32_t*) { return false; },
+        [](const clap_plugin_t* p, uint32_t width, uint32_t height) {
+            return gui(p).set_size(width, height);
+        },
+        [](const clap_plugin_t* p, const clap_window_t* window) {
+            return gui(p).set_parent(window);
+        },
+        [](const clap_plugin_t*, const clap_window_t*) { return false; },
+        [](const clap_plugin_t*, const char*) {},
+        [](const clap_plugin_t* p) { return gui(p).show(); },
+        [](const clap_plugin_t* p) { return gui(p).hide(); },
+    };
+
+    static constexpr clap_plugin_timer_support_t timer_extension = {
+        [](const clap_plugin_t* p, clap_id timer_id) { gui(p).on_timer(timer_id); },
+    };
+
+    static constexpr clap_plugin_posix_fd_support_t posix_fd_extension = {
+        [](const clap_plugin_t* p, int fd, clap_posix_fd_flags_t flags) {
+            gui(p).on_fd(fd, flags);
+        },
+    };
+#endif
 
     // ---- params ----
 
@@ -295,6 +370,10 @@ private:
     std::unique_ptr<P> plugin_;
     ParamBridge params_;
     HostParamSetter param_setter_;
+#if FW_WITH_GUI
+    // Declared after the plug-in and the setter it writes through, so it closes first.
+    std::unique_ptr<EditorGui> gui_;
+#endif
 
     BufferConfig config_;
     bool active_ = false;

@@ -10,7 +10,10 @@
 //       bool initialize(const fw::BufferConfig&);     // main thread; must not allocate
 //       void reset();                                 // clears processing state; real-time safe
 //       fw::ProcessStatus process(fw::StereoBuffer&, fw::ProcessContext&); // audio thread
+//       std::unique_ptr<fw::gui::Editor> editor() const; // optional: a new editor per opening
 //   };
+//
+// A type without `editor()` has no GUI: the wrappers then offer hosts none.
 
 #include "plugin/descriptor.h"
 
@@ -20,8 +23,13 @@
 #include "process/stereo_buffer.h"
 
 #include <concepts>
+#include <memory>
 
 namespace fw {
+
+namespace gui {
+class Editor;
+}
 
 template <typename P>
 concept Plugin = std::default_initializable<P> &&
@@ -31,6 +39,12 @@ concept Plugin = std::default_initializable<P> &&
     { plugin.initialize(config) } -> std::same_as<bool>;
     {plugin.reset()};
     { plugin.process(buffer, context) } -> std::same_as<ProcessStatus>;
+};
+
+// The optional editor factory, called on the main thread each time a host opens the window.
+template <typename P>
+concept PluginWithEditor = Plugin<P> && requires(const P& plugin) {
+    { plugin.editor() } -> std::same_as<std::unique_ptr<gui::Editor>>;
 };
 
 } // namespace fw

@@ -155,6 +155,12 @@ inline constexpr Uid IParamValueQueue =
     Uid::from_words(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
 inline constexpr Uid IEventList = Uid::from_words(0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44);
 inline constexpr Uid IPlugView = Uid::from_words(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
+inline constexpr Uid IPlugFrame = Uid::from_words(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
+inline constexpr Uid IRunLoop = Uid::from_words(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
+inline constexpr Uid IEventHandler =
+    Uid::from_words(0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983);
+inline constexpr Uid ITimerHandler =
+    Uid::from_words(0x10BDD94F, 0x41424774, 0x821FAD8F, 0xECA72CA9);
 } // namespace iid
 
 // ---- Enumerations ---------------------------------------------------------------------------
@@ -744,6 +750,82 @@ struct IEventList {
     const IEventListVtbl* vtbl;
 };
 
+// ---- Editor views ---------------------------------------------------------------------------
+
+// The view type a host asks createView for, and the window handles it embeds views into.
+inline constexpr char kViewTypeEditor[] = "editor";
+inline constexpr char kPlatformTypeHWND[] = "HWND";
+inline constexpr char kPlatformTypeX11EmbedWindowID[] = "X11EmbedWindowID";
+
+using FileDescriptor = int;
+using TimerInterval = uint64_t;
+
+struct ViewRect {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+struct IPlugFrame;
+
+struct IPlugViewVtbl {
+    FUnknownVtbl unknown;
+    tresult(FW_VST3_API* is_platform_type_supported)(void* self, FIDString type);
+    tresult(FW_VST3_API* attached)(void* self, void* parent, FIDString type);
+    tresult(FW_VST3_API* removed)(void* self);
+    tresult(FW_VST3_API* on_wheel)(void* self, float distance);
+    tresult(FW_VST3_API* on_key_down)(void* self, char16 key, int16_t key_code, int16_t modifiers);
+    tresult(FW_VST3_API* on_key_up)(void* self, char16 key, int16_t key_code, int16_t modifiers);
+    tresult(FW_VST3_API* get_size)(void* self, ViewRect* size);
+    tresult(FW_VST3_API* on_size)(void* self, ViewRect* new_size);
+    tresult(FW_VST3_API* on_focus)(void* self, TBool state);
+    tresult(FW_VST3_API* set_frame)(void* self, IPlugFrame* frame);
+    tresult(FW_VST3_API* can_resize)(void* self);
+    tresult(FW_VST3_API* check_size_constraint)(void* self, ViewRect* rect);
+};
+struct IPlugView {
+    const IPlugViewVtbl* vtbl;
+};
+
+// Host side: the frame a view lives in, and (on Linux) the host's run loop reached through it.
+struct IPlugFrameVtbl {
+    FUnknownVtbl unknown;
+    tresult(FW_VST3_API* resize_view)(void* self, IPlugView* view, ViewRect* new_size);
+};
+struct IPlugFrame {
+    const IPlugFrameVtbl* vtbl;
+};
+
+struct IEventHandlerVtbl {
+    FUnknownVtbl unknown;
+    void(FW_VST3_API* on_fd_is_set)(void* self, FileDescriptor fd);
+};
+struct IEventHandler {
+    const IEventHandlerVtbl* vtbl;
+};
+
+struct ITimerHandlerVtbl {
+    FUnknownVtbl unknown;
+    void(FW_VST3_API* on_timer)(void* self);
+};
+struct ITimerHandler {
+    const ITimerHandlerVtbl* vtbl;
+};
+
+struct IRunLoopVtbl {
+    FUnknownVtbl unknown;
+    tresult(FW_VST3_API* register_event_handler)(void* self, IEventHandler* handler,
+                                                 FileDescriptor fd);
+    tresult(FW_VST3_API* unregister_event_handler)(void* self, IEventHandler* handler);
+    tresult(FW_VST3_API* register_timer)(void* self, ITimerHandler* handler,
+                                         TimerInterval milliseconds);
+    tresult(FW_VST3_API* unregister_timer)(void* self, ITimerHandler* handler);
+};
+struct IRunLoop {
+    const IRunLoopVtbl* vtbl;
+};
+
 // ---- Pinned layouts -------------------------------------------------------------------------
 // Hosts compiled against the standard read these structures by offset; a wrong field here would
 // corrupt memory silently, so every offset a host relies on is checked at compile time.
@@ -846,6 +928,9 @@ FW_VST3_AT(ProcessData, input_parameter_changes, 40);
 FW_VST3_AT(ProcessData, input_events, 56);
 FW_VST3_AT(ProcessData, process_context, 72);
 
+FW_VST3_LAYOUT(ViewRect, 16);
+FW_VST3_AT(ViewRect, right, 8);
+
 // Operation tables: the slot of each operation, counted from the table's start.
 #define FW_VST3_SLOT(type, field, slot)                                                            \
     static_assert(offsetof(type, field) == (slot) * sizeof(void*), #type "::" #field " slot")
@@ -871,6 +956,17 @@ FW_VST3_SLOT(IBStreamVtbl, tell, 6);
 FW_VST3_SLOT(IParamValueQueueVtbl, add_point, 6);
 FW_VST3_SLOT(IParameterChangesVtbl, add_parameter_data, 5);
 FW_VST3_SLOT(IEventListVtbl, add_event, 5);
+FW_VST3_SLOT(IPlugViewVtbl, is_platform_type_supported, 3);
+FW_VST3_SLOT(IPlugViewVtbl, on_wheel, 6);
+FW_VST3_SLOT(IPlugViewVtbl, get_size, 9);
+FW_VST3_SLOT(IPlugViewVtbl, set_frame, 12);
+FW_VST3_SLOT(IPlugViewVtbl, check_size_constraint, 14);
+FW_VST3_LAYOUT(IPlugViewVtbl, 15 * sizeof(void*));
+FW_VST3_SLOT(IPlugFrameVtbl, resize_view, 3);
+FW_VST3_SLOT(IEventHandlerVtbl, on_fd_is_set, 3);
+FW_VST3_SLOT(ITimerHandlerVtbl, on_timer, 3);
+FW_VST3_SLOT(IRunLoopVtbl, register_event_handler, 3);
+FW_VST3_SLOT(IRunLoopVtbl, unregister_timer, 6);
 
 #undef FW_VST3_SLOT
 #undef FW_VST3_AT

@@ -14,6 +14,10 @@
 #include "stream_io.h"
 #include "text.h"
 
+#if FW_WITH_GUI
+#include "plug_view.h"
+#endif
+
 #include "params/param_map.h"
 #include "params/state.h"
 #include "plugin/plugin.h"
@@ -34,6 +38,13 @@ inline constexpr const char* kNoteInputName = "Note Input";
 inline constexpr const char* kAudioInputName = "Input";
 inline constexpr const char* kAudioOutputName = "Output";
 inline constexpr int32_t kNoteInputChannels = 16;
+
+// Whether the editor platform layer is part of this build.
+#if FW_WITH_GUI
+inline constexpr bool gui_available = true;
+#else
+inline constexpr bool gui_available = false;
+#endif
 
 // The host context handed to editors: one plain set per change, reported to the host with
 // performEdit alone (no begin or end gesture).
@@ -328,7 +339,22 @@ public:
         if (IComponentHandler* old = std::exchange(handler_, handler)) vst3::release(old);
         return kResultOk;
     }
-    FUnknown* create_view(FIDString) { return nullptr; }
+    // Only a plug-in type with an editor has a view: a new one, with one reference, per call.
+    static constexpr bool has_gui = gui_available && PluginWithEditor<P>;
+    FUnknown* create_view([[maybe_unused]] FIDString name) {
+#if FW_WITH_GUI
+        if constexpr (has_gui) {
+            if (name == nullptr || std::strcmp(name, kViewTypeEditor) != 0) return nullptr;
+            try {
+                return reinterpret_cast<FUnknown*>(PlugView::create(
+                    plugin_->editor(), setter_, static_cast<FUnknown*>(face(ControllerFace))));
+            } catch (...) {
+                return nullptr;
+            }
+        }
+#endif
+        return nullptr;
+    }
 
     // ---- IMidiMapping: no controller is mapped ----
 
