@@ -5,6 +5,7 @@
 //   quorvin_windows_plugin_check <Quorvin.clap> <Quorvin.vst3 bundle> [--bench SECONDS]
 
 #include "check_report.h"
+#include "entry_points_check.h"
 #include "plugin_instance.h"
 #include "render.h"
 
@@ -94,16 +95,18 @@ void check_identity(CheckReport& report, const Standard& standard, PluginModule&
                     std::string& plugin_id) {
     const auto listings = module.list();
     const bool one = listings.size() == 1;
-    report.expect(one && listings[0].name == "Quorvin" && listings[0].vendor == "Corvalent & Quill" &&
-                      listings[0].version == "0.2.1",
-                  with_label(standard, "the factory lists one class, Quorvin 0.2.1 by Corvalent & Quill"),
-                  one ? listings[0].name + " / " + listings[0].vendor + " / " + listings[0].version
-                      : std::to_string(listings.size()) + " classes");
+    report.expect(
+        one && listings[0].name == "Quorvin" && listings[0].vendor == "Corvalent & Quill" &&
+            listings[0].version == "0.2.1",
+        with_label(standard, "the factory lists one class, Quorvin 0.2.1 by Corvalent & Quill"),
+        one ? listings[0].name + " / " + listings[0].vendor + " / " + listings[0].version
+            : std::to_string(listings.size()) + " classes");
     if (one) plugin_id = listings[0].id;
     if (standard.label == "CLAP")
-        report.expect(plugin_id == "com.corvalent.quorvin",
-                      with_label(standard, "the class carries the identifier com.corvalent.quorvin"),
-                      plugin_id);
+        report.expect(
+            plugin_id == "com.corvalent.quorvin",
+            with_label(standard, "the class carries the identifier com.corvalent.quorvin"),
+            plugin_id);
 }
 
 void check_instance_shape(CheckReport& report, const Standard& standard, PluginInstance& instance) {
@@ -112,8 +115,8 @@ void check_instance_shape(CheckReport& report, const Standard& standard, PluginI
                       ports.note_inputs == 1,
                   with_label(standard, "stereo in, stereo out and one note input"));
     const auto params = instance.params();
-    const auto visible = std::count_if(params.begin(), params.end(),
-                                       [](const ParamInfo& p) { return !p.hidden; });
+    const auto visible =
+        std::count_if(params.begin(), params.end(), [](const ParamInfo& p) { return !p.hidden; });
     report.expect(visible == 120 && find_param(params, "mix") && find_param(params, "output"),
                   with_label(standard, "120 parameters shown to the host, under their stable ids"),
                   std::to_string(visible) + " shown");
@@ -174,12 +177,12 @@ void check_state_round_trip(CheckReport& report, const Standard& standard, Plugi
                             const std::string& plugin_id) {
     auto original = module.create(plugin_id);
     auto restored = module.create(plugin_id);
-    if (!report.expect(original && restored, with_label(standard, "two more instances")))
-        return;
+    if (!report.expect(original && restored, with_label(standard, "two more instances"))) return;
     const auto params = original->params();
     select_impulse_exciter(*original);
     for (const char* id : {"mix", "global_fb", "damping", "delay_ms_3", "drive_2", "mod_depth"})
-        if (const ParamInfo* p = find_param(params, id)) original->set_param(p->id, at_fraction(*p, 0.37));
+        if (const ParamInfo* p = find_param(params, id))
+            original->set_param(p->id, at_fraction(*p, 0.37));
 
     const auto state = original->save_state();
     if (!report.expect(state && !state->empty() && restored->load_state(*state),
@@ -208,8 +211,8 @@ void check_state_round_trip(CheckReport& report, const Standard& standard, Plugi
 
 // Everything turned up that makes a feedback network run away, over noise, in blocks from one
 // sample up: the limiter and the engine must keep every sample finite.
-void check_stress_stays_finite(CheckReport& report, const Standard& standard,
-                               PluginModule& module, const std::string& plugin_id) {
+void check_stress_stays_finite(CheckReport& report, const Standard& standard, PluginModule& module,
+                               const std::string& plugin_id) {
     auto instance = module.create(plugin_id);
     if (!instance) return;
     const auto params = instance->params();
@@ -218,7 +221,8 @@ void check_stress_stays_finite(CheckReport& report, const Standard& standard,
     const std::vector<std::string> node_ids = {"drive_", "gain_", "filter_reso_"};
     std::vector<std::string> ids(loud.begin(), loud.end());
     for (const auto& stem : node_ids)
-        for (int k = 1; k <= 8; ++k) ids.push_back(stem + std::to_string(k));
+        for (int k = 1; k <= 8; ++k)
+            ids.push_back(stem + std::to_string(k));
     for (const auto& id : ids)
         if (const ParamInfo* p = find_param(params, id.c_str())) instance->set_param(p->id, p->max);
 
@@ -243,8 +247,7 @@ void check_standard(CheckReport& report, const Standard& standard) {
     std::string plugin_id;
     check_identity(report, standard, *module, plugin_id);
     auto instance = module->create(plugin_id);
-    if (!report.expect(instance != nullptr, with_label(standard, "an instance is created")))
-        return;
+    if (!report.expect(instance != nullptr, with_label(standard, "an instance is created"))) return;
     check_instance_shape(report, standard, *instance);
     check_notes_and_automation(report, standard, *instance);
     check_state_round_trip(report, standard, *module, plugin_id);
@@ -281,7 +284,8 @@ std::optional<double> process_cost_ns_per_frame(const Standard& standard, double
     for (uint64_t b = 0; b < blocks; ++b) {
         std::vector<HostEvent> events;
         if (b % blocks_per_note == 0)
-            events.push_back(note(HostEvent::Kind::NoteOn, 17, static_cast<int16_t>(48 + b % 24), 0.8));
+            events.push_back(
+                note(HostEvent::Kind::NoteOn, 17, static_cast<int16_t>(48 + b % 24), 0.8));
         AudioBlock block;
         block.input = input;
         block.output = output;
@@ -294,6 +298,17 @@ std::optional<double> process_cost_ns_per_frame(const Standard& standard, double
     }
     instance->deactivate();
     return static_cast<double>(spent.count()) / static_cast<double>(blocks * MAX_BLOCK);
+}
+
+// The DLL inside a bundle, where a Windows host finds it.
+std::string vst3_library(const std::string& bundle) {
+    const auto slash = bundle.find_last_of("/\\");
+    const std::string name = bundle.substr(slash == std::string::npos ? 0 : slash + 1);
+#ifdef _WIN32
+    return bundle + "/Contents/x86_64-win/" + name;
+#else
+    return bundle + "/Contents/x86_64-linux/" + name.substr(0, name.size() - 5) + ".so";
+#endif
 }
 
 } // namespace
@@ -319,6 +334,9 @@ int main(int argc, char** argv) {
     }
 
     CheckReport report;
-    for (const auto& standard : standards) check_standard(report, standard);
+    quorvin::windows_tests::check_clap_entry_points(report, argv[1]);
+    quorvin::windows_tests::check_vst3_entry_points(report, vst3_library(argv[2]));
+    for (const auto& standard : standards)
+        check_standard(report, standard);
     return report.exit_code();
 }

@@ -6,9 +6,10 @@ set(windows_tests_output ${CMAKE_BINARY_DIR}/tests/windows)
 
 # Portable on purpose: built natively, it gives the Linux process cost to compare with.
 if(TARGET quorvin_host_lib)
-  add_executable(quorvin_windows_plugin_check ${windows_tests_dir}/plugin_check.cpp)
+  add_executable(quorvin_windows_plugin_check
+    ${windows_tests_dir}/plugin_check.cpp ${windows_tests_dir}/entry_points_check.cpp)
   target_link_libraries(quorvin_windows_plugin_check PRIVATE
-    quorvin_host_lib fw_params quorvin_warnings)
+    quorvin_host_lib fw_params quorvin_warnings ${CMAKE_DL_LIBS})
   set_target_properties(quorvin_windows_plugin_check PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${windows_tests_output})
 endif()
