@@ -277,18 +277,20 @@ bool Reader::read_string(std::string& out) {
     return parse_string_body(out);
 }
 
-bool Reader::read_number(std::string_view& token, bool& is_integer) {
+bool Reader::read_number_as(std::string_view expected, std::string_view& token, bool& is_integer) {
     if (!value_ahead()) return false;
-    if (current() != '-' && !is_digit(current())) return fail_invalid_type("a number");
+    if (current() != '-' && !is_digit(current())) return fail_invalid_type(expected);
     return scan_number(token, is_integer);
 }
 
+bool Reader::read_number(std::string_view& token, bool& is_integer) {
+    return read_number_as("a number", token, is_integer);
+}
+
 bool Reader::read_float(float& out) {
-    if (!value_ahead()) return false;
-    if (current() != '-' && !is_digit(current())) return fail_invalid_type("f32");
     std::string_view token;
     bool is_integer = false;
-    if (!scan_number(token, is_integer)) return false;
+    if (!read_number_as("f32", token, is_integer)) return false;
     const char* first = token.data();
     const char* last = first + token.size();
     float value = 0.0f;
@@ -310,11 +312,9 @@ bool Reader::read_float(float& out) {
 }
 
 bool Reader::read_int32(int32_t& out) {
-    if (!value_ahead()) return false;
-    if (current() != '-' && !is_digit(current())) return fail_invalid_type("i32");
     std::string_view token;
     bool is_integer = false;
-    if (!scan_number(token, is_integer)) return false;
+    if (!read_number_as("i32", token, is_integer)) return false;
     if (!is_integer)
         return fail("invalid type: floating point `" + number_in_message(token) +
                     "`, expected i32");
@@ -437,36 +437,63 @@ bool Reader::skip_value() {
     }
 }
 
-bool Reader::begin_object() {
+// Objects and arrays differ only in their brackets and the words of their messages.
+struct Reader::Container {
+    char open;
+    char close;
+    std::string_view expected_open;
+    std::string_view eof;
+    std::string_view expected_separator;
+};
+
+const Reader::Container Reader::object{'{', '}', "expected `{`", "EOF while parsing an object",
+                                       "expected `,` or `}`"};
+const Reader::Container Reader::array{'[', ']', "expected `[`", "EOF while parsing a list",
+                                      "expected `,` or `]`"};
+
+bool Reader::open_container(const Container& container) {
     if (!value_ahead()) return false;
-    if (current() != '{') return fail_at_current("expected `{`");
+    if (current() != container.open) return fail_at_current(container.expected_open);
     ++position_;
     first_in_container_ = true;
     return enter();
 }
 
-bool Reader::next_key(std::string& key) {
+void Reader::close_container() {
+    ++position_;
+    leave();
+    first_in_container_ = false;
+}
+
+bool Reader::next_in(const Container& container) {
     if (failed()) return false;
     skip_white_space();
-    if (at_end()) return fail("EOF while parsing an object");
-    if (current() == '}') {
-        ++position_;
-        leave();
-        first_in_container_ = false;
+    if (at_end()) return fail(container.eof);
+    if (current() == container.close) {
+        close_container();
         return false;
     }
     if (!first_in_container_) {
-        if (current() != ',') return fail_at_current("expected `,` or `}`");
+        if (current() != ',') return fail_at_current(container.expected_separator);
         ++position_;
         skip_white_space();
         if (at_end()) return fail("EOF while parsing a value");
-        if (current() == '}') return fail_at_current("trailing comma");
+        if (current() == container.close) return fail_at_current("trailing comma");
     }
+    return true;
+}
+
+bool Reader::begin_object() {
+    return open_container(object);
+}
+
+bool Reader::next_key(std::string& key) {
+    if (!next_in(object)) return false;
     if (current() != '"') return fail_at_current("key must be a string");
     ++position_;
     if (!parse_string_body(key)) return false;
     skip_white_space();
-    if (at_end()) return fail("EOF while parsing an object");
+    if (at_end()) return fail(object.eof);
     if (current() != ':') return fail_at_current("expected `:`");
     ++position_;
     // Cleared before the value is read: a nested container clears it again on its way out.
@@ -475,30 +502,11 @@ bool Reader::next_key(std::string& key) {
 }
 
 bool Reader::begin_array() {
-    if (!value_ahead()) return false;
-    if (current() != '[') return fail_at_current("expected `[`");
-    ++position_;
-    first_in_container_ = true;
-    return enter();
+    return open_container(array);
 }
 
 bool Reader::next_element() {
-    if (failed()) return false;
-    skip_white_space();
-    if (at_end()) return fail("EOF while parsing a list");
-    if (current() == ']') {
-        ++position_;
-        leave();
-        first_in_container_ = false;
-        return false;
-    }
-    if (!first_in_container_) {
-        if (current() != ',') return fail_at_current("expected `,` or `]`");
-        ++position_;
-        skip_white_space();
-        if (at_end()) return fail("EOF while parsing a value");
-        if (current() == ']') return fail_at_current("trailing comma");
-    }
+    if (!next_in(array)) return false;
     first_in_container_ = false;
     return true;
 }
@@ -506,15 +514,13 @@ bool Reader::next_element() {
 bool Reader::end_array() {
     if (failed()) return false;
     skip_white_space();
-    if (at_end()) return fail("EOF while parsing a list");
+    if (at_end()) return fail(array.eof);
     if (current() == ']') {
-        ++position_;
-        leave();
-        first_in_container_ = false;
+        close_container();
         return true;
     }
     if (current() == ',') return fail_at_current("trailing characters");
-    return fail_at_current("expected `,` or `]`");
+    return fail_at_current(array.expected_separator);
 }
 
 bool Reader::fail_invalid_type(std::string_view expected) {

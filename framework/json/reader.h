@@ -80,6 +80,16 @@ public:
     bool finish();
 
 private:
+    struct Container;
+    static const Container object;
+    static const Container array;
+
+    bool open_container(const Container& container);
+    void close_container();
+    // Moves to the next member or element: true when one follows, false at the closing
+    // bracket (consumed) or on an error.
+    bool next_in(const Container& container);
+
     void skip_white_space();
     bool at_end() const { return position_ >= text_.size(); }
     char current() const { return text_[position_]; }
@@ -90,6 +100,8 @@ private:
     void leave() { --depth_; }
     bool consume_literal(std::string_view literal);
     bool scan_number(std::string_view& token, bool& is_integer);
+    // A number where `expected` is wanted; anything else fails naming what was found.
+    bool read_number_as(std::string_view expected, std::string_view& token, bool& is_integer);
     bool parse_string_body(std::string& out);
     bool parse_hex4(char32_t& out);
     // Skips a string, literal or number, or opens an object or array.
