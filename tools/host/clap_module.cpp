@@ -1,4 +1,5 @@
 #include "clap_module.h"
+#include "run_loop.h"
 
 #include "clap/abi.h"
 
@@ -127,6 +128,8 @@ public:
             if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &self->host_params_;
             if (std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0) return &self->thread_check_;
             if (std::strcmp(id, CLAP_EXT_STATE) == 0) return &self->host_state_;
+            if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &self->timer_support_;
+            if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return &self->fd_support_;
             return nullptr;
         };
         host_.request_restart = [](const clap_host_t*) {};
@@ -141,6 +144,35 @@ public:
         thread_check_.is_main_thread = [](const clap_host_t*) { return true; };
         thread_check_.is_audio_thread = [](const clap_host_t*) { return true; };
         host_state_.mark_dirty = [](const clap_host_t*) {};
+        // Timers and fds live in the run loop of the open editor's window; none without one.
+        timer_support_.register_timer = [](const clap_host_t* h, uint32_t period_ms,
+                                           clap_id* timer_id) {
+            auto* self = static_cast<ClapInstance*>(h->host_data);
+            const auto* timers =
+                self->plugin_extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+            if (self->loop_ == nullptr || timer_id == nullptr || timers == nullptr) return false;
+            *timer_id = self->loop_->add_timer(
+                period_ms, [self, timers](uint32_t id) { timers->on_timer(self->plugin_, id); });
+            return true;
+        };
+        timer_support_.unregister_timer = [](const clap_host_t* h, clap_id timer_id) {
+            auto* self = static_cast<ClapInstance*>(h->host_data);
+            return self->loop_ != nullptr && self->loop_->remove_timer(timer_id);
+        };
+        fd_support_.register_fd = [](const clap_host_t* h, int fd, clap_posix_fd_flags_t) {
+            auto* self = static_cast<ClapInstance*>(h->host_data);
+            const auto* fds =
+                self->plugin_extension<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+            if (self->loop_ == nullptr || fds == nullptr) return false;
+            return self->loop_->add_fd(fd, [self, fds](int ready) {
+                fds->on_fd(self->plugin_, ready, CLAP_POSIX_FD_READ);
+            });
+        };
+        fd_support_.modify_fd = [](const clap_host_t*, int, clap_posix_fd_flags_t) { return true; };
+        fd_support_.unregister_fd = [](const clap_host_t* h, int fd) {
+            auto* self = static_cast<ClapInstance*>(h->host_data);
+            return self->loop_ != nullptr && self->loop_->remove_fd(fd);
+        };
         out_list_.ctx = this;
         out_list_.try_push = [](const clap_output_events_t* l, const clap_event_header_t* h) {
             auto* self = static_cast<ClapInstance*>(l->ctx);
@@ -340,7 +372,64 @@ public:
         return state_->load(plugin_, &stream);
     }
 
+    // The editor through the gui extension: created, sized, embedded and shown, as hosts do.
+    std::unique_ptr<EditorWindow> open_editor(RunLoop& loop, const MakeParentWindow& make_parent,
+                                              std::string& error) override {
+        const auto* gui = plugin_extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        if (gui == nullptr) {
+            error = "the plug-in has no gui extension";
+            return nullptr;
+        }
+        if (loop_ != nullptr) {
+            error = "an editor is open already";
+            return nullptr;
+        }
+        if (!gui->is_api_supported(plugin_, CLAP_WINDOW_API_X11, false)) {
+            error = "the plug-in cannot embed into X11 windows";
+            return nullptr;
+        }
+        loop_ = &loop;
+        if (!gui->create(plugin_, CLAP_WINDOW_API_X11, false)) {
+            loop_ = nullptr;
+            error = "gui create failed";
+            return nullptr;
+        }
+        auto window = std::make_unique<ClapEditorWindow>(*this, *gui);
+        if (!gui->get_size(plugin_, &window->width, &window->height)) {
+            error = "gui get_size failed";
+            return nullptr;
+        }
+        clap_window_t parent{};
+        parent.api = CLAP_WINDOW_API_X11;
+        parent.x11 = static_cast<clap_xwnd>(make_parent(window->width, window->height));
+        if (parent.x11 == 0 || !gui->set_parent(plugin_, &parent)) {
+            error = "gui set_parent failed";
+            return nullptr;
+        }
+        gui->show(plugin_);
+        return window;
+    }
+
 private:
+    class ClapEditorWindow final : public EditorWindow {
+    public:
+        ClapEditorWindow(ClapInstance& instance, const clap_plugin_gui_t& gui)
+            : instance_(instance), gui_(gui) {}
+        ~ClapEditorWindow() override {
+            gui_.destroy(instance_.plugin_);
+            instance_.loop_ = nullptr;
+        }
+
+    private:
+        ClapInstance& instance_;
+        const clap_plugin_gui_t& gui_;
+    };
+
+    template <class Extension>
+    const Extension* plugin_extension(const char* id) const {
+        return static_cast<const Extension*>(plugin_->get_extension(plugin_, id));
+    }
+
     void add_event(const HostEvent& e) {
         switch (e.kind) {
         case HostEvent::Kind::NoteOn:
@@ -386,6 +475,9 @@ private:
     clap_host_params_t host_params_{};
     clap_host_thread_check_t thread_check_{};
     clap_host_state_t host_state_{};
+    clap_host_timer_support_t timer_support_{};
+    clap_host_posix_fd_support_t fd_support_{};
+    RunLoop* loop_ = nullptr; // while an editor is open
     clap_output_events_t out_list_{};
     const clap_plugin_t* plugin_ = nullptr;
     const clap_plugin_params_t* params_ = nullptr;

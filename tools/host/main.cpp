@@ -16,9 +16,15 @@
 //     --load-state FILE       apply a saved state first
 //     --save-state FILE       save the state after the settings
 //     --out FILE.wav          write the output (32-bit float)
+//   quorvin_host <plugin file> screenshot OUT.png [--id PLUGIN_ID]
+//     opens the plug-in's editor in an X11 window (DISPLAY; xvfb-run works) through its gui
+//     extension or IPlugView, runs its frames on the host's timer and fd services, writes a PNG
 
 #include "plugin_instance.h"
 #include "render.h"
+#if QUORVIN_HOST_HAS_SCREENSHOT
+#include "screenshot.h"
+#endif
 #include "wav_file.h"
 
 #include "params/param_map.h"
@@ -45,7 +51,8 @@ int usage() {
            "       quorvin_host <plugin file> render [--id ID] [--rate HZ] [--block N]\n"
            "            [--random-blocks SEED] [--seconds S] [--input silence|impulse|noise]\n"
            "            [--tempo BPM] [--set PARAM=VALUE]... [--note START:KEY:VEL:LEN]...\n"
-           "            [--load-state FILE] [--save-state FILE] [--out FILE.wav]\n";
+           "            [--load-state FILE] [--save-state FILE] [--out FILE.wav]\n"
+           "       quorvin_host <plugin file> screenshot OUT.png [--id ID]\n";
     return 2;
 }
 
@@ -106,6 +113,39 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
     return true;
 }
 
+std::string first_plugin_id(const PluginModule& module) {
+    const auto listings = module.list();
+    return listings.empty() ? std::string() : listings.front().id;
+}
+
+#if QUORVIN_HOST_HAS_SCREENSHOT
+int screenshot(PluginModule& module, int argc, char** argv) {
+    if (argc < 4) return usage();
+    const std::string out_path = argv[3];
+    std::string plugin_id;
+    for (int i = 4; i < argc; i += 2) {
+        if (std::string(argv[i]) != "--id" || i + 1 >= argc) return usage();
+        plugin_id = argv[i + 1];
+    }
+    if (plugin_id.empty()) plugin_id = first_plugin_id(module);
+    auto instance = module.create(plugin_id);
+    if (!instance) {
+        std::cerr << "cannot create " << plugin_id << '\n';
+        return 1;
+    }
+    ScreenshotReport report;
+    std::string error;
+    if (!write_editor_screenshot(*instance, out_path, report, error)) {
+        std::cerr << "screenshot failed: " << error << '\n';
+        return 1;
+    }
+    std::cout << "editor " << report.width << " x " << report.height << " written to " << out_path
+              << "; opened in " << report.open_time.count() / 1000.0 << " ms, closed in "
+              << report.close_time.count() / 1000.0 << " ms\n";
+    return 0;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +162,9 @@ int main(int argc, char** argv) {
         list(*module);
         return 0;
     }
+#if QUORVIN_HOST_HAS_SCREENSHOT
+    if (command == "screenshot") return screenshot(*module, argc, argv);
+#endif
     if (command != "render") return usage();
 
     std::string plugin_id, out_path, load_path, save_path;
@@ -180,13 +223,10 @@ int main(int argc, char** argv) {
     }
     if (!(rate > 0.0) || settings.block_size == 0 || !(seconds >= 0.0)) return usage();
 
+    if (plugin_id.empty()) plugin_id = first_plugin_id(*module);
     if (plugin_id.empty()) {
-        const auto listings = module->list();
-        if (listings.empty()) {
-            std::cerr << "the file holds no plug-in\n";
-            return 1;
-        }
-        plugin_id = listings.front().id;
+        std::cerr << "the file holds no plug-in\n";
+        return 1;
     }
     auto instance = module->create(plugin_id);
     if (!instance) {

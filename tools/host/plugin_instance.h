@@ -5,6 +5,7 @@
 // renderer, the command line and the integration tests only see this interface.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -64,6 +65,21 @@ struct AudioBlock {
     std::optional<double> tempo;       // the transport's tempo at the block start
 };
 
+class RunLoop;
+
+// An open editor embedded in a window of the host. Closing it (destroying this) closes the
+// plug-in's window; it must go before the instance it came from.
+class EditorWindow {
+public:
+    virtual ~EditorWindow() = default;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// Makes the host's window for an editor of the given size; returns its native handle (an X11
+// Window id), or 0 when it cannot.
+using MakeParentWindow = std::function<uintptr_t(uint32_t width, uint32_t height)>;
+
 class PluginInstance {
 public:
     virtual ~PluginInstance() = default;
@@ -86,6 +102,17 @@ public:
 
     virtual std::optional<std::vector<uint8_t>> save_state() = 0;
     virtual bool load_state(std::span<const uint8_t> bytes) = 0;
+
+    // Opens the plug-in's editor embedded in a new window of the host (X11), driven by `loop`'s
+    // timers and fd watches. Null with a message in `error` when the plug-in has no editor or
+    // refuses to open it.
+    virtual std::unique_ptr<EditorWindow>
+    open_editor(RunLoop& loop, const MakeParentWindow& make_parent, std::string& error) {
+        (void)loop;
+        (void)make_parent;
+        error = "the host cannot show editors of this plug-in standard";
+        return nullptr;
+    }
 };
 
 class PluginModule {

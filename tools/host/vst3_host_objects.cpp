@@ -1,5 +1,7 @@
 #include "vst3_host_objects.h"
 
+#include "run_loop.h"
+
 #include "vst3/text.h"
 
 #include <algorithm>
@@ -202,7 +204,109 @@ const IHostApplicationVtbl application_table = {
     },
 };
 
+// ---- PlugFrame ----
+
+PlugFrame& frame_of(void* face, int index) {
+    return *reinterpret_cast<PlugFrame*>(static_cast<const void**>(face) - index);
+}
+
+tresult frame_query(PlugFrame& f, const TUID id, void** obj) {
+    if (obj == nullptr) return kInvalidArgument;
+    *obj = nullptr;
+    if (iid::FUnknown.matches(id) || iid::IPlugFrame.matches(id))
+        *obj = f.frame();
+    else if (iid::IRunLoop.matches(id))
+        *obj = f.run_loop();
+    if (*obj == nullptr) return kNoInterface;
+    ++f.refs;
+    return kResultOk;
+}
+
+const IPlugFrameVtbl frame_table = {
+    {[](void* s, const TUID id, void** obj) -> tresult {
+         return frame_query(frame_of(s, 0), id, obj);
+     },
+     [](void* s) -> uint32_t { return ++frame_of(s, 0).refs; },
+     [](void* s) -> uint32_t { return --frame_of(s, 0).refs; }},
+    [](void* s, IPlugView*, ViewRect*) -> tresult {
+        ++frame_of(s, 0).resize_requests;
+        return kResultFalse; // the harness's windows keep their size
+    },
+};
+
+const IRunLoopVtbl run_loop_table = {
+    {[](void* s, const TUID id, void** obj) -> tresult {
+         return frame_query(frame_of(s, 1), id, obj);
+     },
+     [](void* s) -> uint32_t { return ++frame_of(s, 1).refs; },
+     [](void* s) -> uint32_t { return --frame_of(s, 1).refs; }},
+    [](void* s, IEventHandler* handler, FileDescriptor fd) -> tresult {
+        PlugFrame& f = frame_of(s, 1);
+        if (handler == nullptr) return kInvalidArgument;
+        if (!f.loop.add_fd(fd,
+                           [handler](int ready) { handler->vtbl->on_fd_is_set(handler, ready); }))
+            return kResultFalse;
+        fw::vst3::add_ref(handler);
+        f.handlers.emplace_back(handler, fd);
+        return kResultOk;
+    },
+    [](void* s, IEventHandler* handler) -> tresult {
+        PlugFrame& f = frame_of(s, 1);
+        bool found = false;
+        for (auto it = f.handlers.begin(); it != f.handlers.end();) {
+            if (it->first != handler) {
+                ++it;
+                continue;
+            }
+            f.loop.remove_fd(it->second);
+            fw::vst3::release(handler);
+            it = f.handlers.erase(it);
+            found = true;
+        }
+        return found ? kResultOk : kResultFalse;
+    },
+    [](void* s, ITimerHandler* handler, TimerInterval ms) -> tresult {
+        PlugFrame& f = frame_of(s, 1);
+        if (handler == nullptr || ms == 0) return kInvalidArgument;
+        const uint32_t id = f.loop.add_timer(
+            static_cast<uint32_t>(ms), [handler](uint32_t) { handler->vtbl->on_timer(handler); });
+        fw::vst3::add_ref(handler);
+        f.timers.emplace_back(handler, id);
+        return kResultOk;
+    },
+    [](void* s, ITimerHandler* handler) -> tresult {
+        PlugFrame& f = frame_of(s, 1);
+        bool found = false;
+        for (auto it = f.timers.begin(); it != f.timers.end();) {
+            if (it->first != handler) {
+                ++it;
+                continue;
+            }
+            f.loop.remove_timer(it->second);
+            fw::vst3::release(handler);
+            it = f.timers.erase(it);
+            found = true;
+        }
+        return found ? kResultOk : kResultFalse;
+    },
+};
+
 } // namespace
+
+PlugFrame::PlugFrame(RunLoop& loop)
+    : vtbl(&frame_table), run_loop_vtbl(&run_loop_table), loop(loop) {}
+
+// Handlers a plug-in left registered are dropped with the frame.
+PlugFrame::~PlugFrame() {
+    for (auto& [handler, id] : timers) {
+        loop.remove_timer(id);
+        fw::vst3::release(handler);
+    }
+    for (auto& [handler, fd] : handlers) {
+        loop.remove_fd(fd);
+        fw::vst3::release(handler);
+    }
+}
 
 MemoryStream::MemoryStream() : vtbl(&stream_table) {}
 MemoryStream::MemoryStream(std::string initial) : vtbl(&stream_table), bytes(std::move(initial)) {}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvin::host {
@@ -75,6 +76,28 @@ struct ComponentHandler {
 
     ComponentHandler();
     vst3::IComponentHandler* handler() { return reinterpret_cast<vst3::IComponentHandler*>(this); }
+};
+
+class RunLoop;
+
+// The frame a plug-in's view is embedded in, with the host's run loop behind it (Linux): the
+// view's timers and fd handlers go into `loop`. The host keeps a reference to each registered
+// handler until it is unregistered.
+struct PlugFrame {
+    const vst3::IPlugFrameVtbl* vtbl;        // IPlugFrame
+    const vst3::IRunLoopVtbl* run_loop_vtbl; // IRunLoop
+    uint32_t refs = 1;
+    RunLoop& loop;
+    std::vector<std::pair<vst3::ITimerHandler*, uint32_t>> timers;
+    std::vector<std::pair<vst3::IEventHandler*, int>> handlers;
+    int resize_requests = 0;
+
+    explicit PlugFrame(RunLoop& loop);
+    ~PlugFrame();
+    PlugFrame(const PlugFrame&) = delete;
+    PlugFrame& operator=(const PlugFrame&) = delete;
+    vst3::IPlugFrame* frame() { return reinterpret_cast<vst3::IPlugFrame*>(&vtbl); }
+    vst3::IRunLoop* run_loop() { return reinterpret_cast<vst3::IRunLoop*>(&run_loop_vtbl); }
 };
 
 struct HostApplication {

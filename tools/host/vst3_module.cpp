@@ -1,5 +1,6 @@
 #include "vst3_module.h"
 
+#include "run_loop.h"
 #include "vst3_host_objects.h"
 #include "vst3_instance.h"
 
@@ -210,6 +211,41 @@ public:
 
     Vst3Instance& instance() { return instance_; }
 
+    // The editor through IPlugView: created, sized, given its frame, attached, as hosts do.
+    std::unique_ptr<EditorWindow> open_editor(RunLoop& loop, const MakeParentWindow& make_parent,
+                                              std::string& error) override {
+        IEditController* controller = instance_.controller();
+        auto* view = reinterpret_cast<IPlugView*>(
+            controller->vtbl->create_view(controller, kViewTypeEditor));
+        if (view == nullptr) {
+            error = "the plug-in has no editor view";
+            return nullptr;
+        }
+        auto window = std::make_unique<Vst3EditorWindow>(view, loop);
+        if (view->vtbl->is_platform_type_supported(view, kPlatformTypeX11EmbedWindowID) !=
+            kResultTrue) {
+            error = "the plug-in cannot embed into X11 windows";
+            return nullptr;
+        }
+        ViewRect rect{};
+        if (view->vtbl->get_size(view, &rect) != kResultOk || rect.right <= rect.left ||
+            rect.bottom <= rect.top) {
+            error = "the view reports no size";
+            return nullptr;
+        }
+        window->width = static_cast<uint32_t>(rect.right - rect.left);
+        window->height = static_cast<uint32_t>(rect.bottom - rect.top);
+        const uintptr_t parent = make_parent(window->width, window->height);
+        view->vtbl->set_frame(view, window->frame.frame());
+        if (parent == 0 || view->vtbl->attached(view, reinterpret_cast<void*>(parent),
+                                                kPlatformTypeX11EmbedWindowID) != kResultOk) {
+            error = "attaching the view failed";
+            return nullptr;
+        }
+        window->attached = true;
+        return window;
+    }
+
 private:
     bool has_param(uint32_t id) const {
         IEditController* ec = instance_.controller();
@@ -221,6 +257,20 @@ private:
         }
         return false;
     }
+
+private:
+    class Vst3EditorWindow final : public EditorWindow {
+    public:
+        Vst3EditorWindow(IPlugView* view, RunLoop& loop) : view(view), frame(loop) {}
+        ~Vst3EditorWindow() override {
+            if (attached) view->vtbl->removed(view);
+            view->vtbl->set_frame(view, nullptr);
+            release(view);
+        }
+        IPlugView* view;
+        PlugFrame frame;
+        bool attached = false;
+    };
 
     std::shared_ptr<Vst3Library> library_; // declared first: destroyed after the instance
     HostApplication application_;

@@ -1,0 +1,113 @@
+#include "screenshot.h"
+
+#include "run_loop.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <thread>
+#include <vector>
+
+namespace quorvin::host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int channel_shift(unsigned long mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+std::vector<unsigned char> capture_rgb(Display* display, Window window, uint32_t width,
+                                       uint32_t height) {
+    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    std::vector<unsigned char> rgb(std::size_t(width) * height * 3);
+    const int rs = channel_shift(image->red_mask);
+    const int gs = channel_shift(image->green_mask);
+    const int bs = channel_shift(image->blue_mask);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const unsigned long p = XGetPixel(image, int(x), int(y));
+            unsigned char* out = &rgb[(std::size_t(y) * width + x) * 3];
+            out[0] = static_cast<unsigned char>((p & image->red_mask) >> rs);
+            out[1] = static_cast<unsigned char>((p & image->green_mask) >> gs);
+            out[2] = static_cast<unsigned char>((p & image->blue_mask) >> bs);
+        }
+    XDestroyImage(image);
+    return rgb;
+}
+
+// The X server (xvfb-run's, say) may still be starting.
+Display* open_display() {
+    Display* display = nullptr;
+    for (int i = 0; i < 50 && display == nullptr; ++i) {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return display;
+}
+
+} // namespace
+
+bool write_editor_screenshot(PluginInstance& instance, const std::string& png_path,
+                             ScreenshotReport& report, std::string& error,
+                             std::chrono::milliseconds run_time) {
+    Display* display = open_display();
+    if (display == nullptr) {
+        error = "no X display";
+        return false;
+    }
+    Window parent = 0;
+    const auto make_parent = [&](uint32_t width, uint32_t height) -> uintptr_t {
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0,
+                                     0x808080);
+        XMapWindow(display, parent);
+        XSync(display, False);
+        return parent;
+    };
+
+    RunLoop loop;
+    bool ok = false;
+    {
+        const Clock::time_point asked = Clock::now();
+        auto editor = instance.open_editor(loop, make_parent, error);
+        report.open_time =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - asked);
+        if (editor) {
+            report.width = editor->width;
+            report.height = editor->height;
+            loop.run_for(run_time);
+            XSync(display, False);
+            const auto rgb = capture_rgb(display, parent, report.width, report.height);
+            if (rgb.empty())
+                error = "cannot capture the window";
+            else if (!stbi_write_png(png_path.c_str(), int(report.width), int(report.height), 3,
+                                     rgb.data(), int(report.width) * 3))
+                error = "cannot write " + png_path;
+            else
+                ok = true;
+            const Clock::time_point closing = Clock::now();
+            editor.reset();
+            report.close_time =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - closing);
+            if (ok && (loop.timer_count() != 0 || loop.fd_count() != 0)) {
+                error = "the closed editor left timers or fds registered with the host";
+                ok = false;
+            }
+        }
+    }
+    if (parent != 0) XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+    return ok;
+}
+
+} // namespace quorvin::host
