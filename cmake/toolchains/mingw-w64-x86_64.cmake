@@ -30,16 +30,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
-
-
-# nlohmann/json is header-only and platform-neutral, so the Linux package's headers serve the
-# Windows build as well. Only its own folder is staged for the cross compiler: /usr/include as a
-# whole would shadow the mingw C library headers.
-set(QUORVIN_HOST_HEADERS ${CMAKE_BINARY_DIR}/mingw-host-headers)
-if(EXISTS /usr/include/nlohmann AND NOT EXISTS ${QUORVIN_HOST_HEADERS}/nlohmann)
-  file(MAKE_DIRECTORY ${QUORVIN_HOST_HEADERS})
-  file(CREATE_LINK /usr/include/nlohmann ${QUORVIN_HOST_HEADERS}/nlohmann SYMBOLIC)
-endif()
-set(CMAKE_CXX_FLAGS_INIT "-isystem ${QUORVIN_HOST_HEADERS}")
-set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-packages/nlohmann_json CACHE PATH
-    "nlohmann/json for the Windows cross build")
