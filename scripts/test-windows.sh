@@ -55,6 +55,7 @@ cmake --build "$build" -j 4
 # server stopped at the end so nothing outlives the tests.
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+"$wineserver" -k 2>/dev/null || true # a server left from an earlier run would keep the old prefix
 rm -rf "$prefix"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 # Windows programs end their lines with CR LF; the checks below read plain lines.
