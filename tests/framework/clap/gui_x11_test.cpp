@@ -1,0 +1,132 @@
+// The gui extension with a real window, under Xvfb: the host's timer and fd drive the frames,
+// and the editor's parameter writes reach the host.
+#include "gui_fixture.h"
+
+#include "allocation_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+
+namespace clap_test {
+namespace {
+
+class ClapGuiX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 50 && !display; ++i) {
+            display = XOpenDisplay(nullptr);
+            if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!display) GTEST_SKIP() << "no X display";
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 900, 580, 0, 0, 0);
+        XMapWindow(display, parent);
+        XSync(display, False);
+    }
+    void TearDown() override {
+        if (!display) return;
+        XDestroyWindow(display, parent);
+        XCloseDisplay(display);
+    }
+
+    bool open(GuiInstance<EditorGainPlugin>& p) {
+        if (!p.gui->create(p.plugin, "x11", false)) return false;
+        clap_window_t window{};
+        window.api = "x11";
+        window.x11 = parent;
+        if (!p.gui->set_parent(p.plugin, &window)) return false;
+        return p.gui->show(p.plugin);
+    }
+    clap_id timer_id() const {
+        return host.timers.empty() ? CLAP_INVALID_ID : host.timers.begin()->first;
+    }
+    void tick(GuiInstance<EditorGainPlugin>& p) { p.timer->on_timer(p.plugin, timer_id()); }
+
+    Display* display = nullptr;
+    ::Window parent = 0;
+    GuiHost host;
+};
+
+TEST_F(ClapGuiX11Test, TheHostTimerAndFdDriveTheWindowUntilDestroy) {
+    GuiInstance<EditorGainPlugin> p(host);
+    EditorProbe& probe = *p.instance().probe;
+    ASSERT_TRUE(open(p));
+    EXPECT_TRUE(p.instance().state->is_open());
+    ASSERT_EQ(host.timers.size(), 1u);
+    EXPECT_EQ(host.timers.begin()->second, 15u);
+    ASSERT_EQ(host.fds.size(), 1u);
+    EXPECT_EQ(host.fds.begin()->second, CLAP_POSIX_FD_READ);
+    EXPECT_EQ(probe.sessions, 1);
+
+    tick(p);
+    tick(p);
+    EXPECT_EQ(probe.frames, 2);
+    p.timer->on_timer(p.plugin, timer_id() + 1);                        // somebody else's timer
+    p.fd->on_fd(p.plugin, host.fds.begin()->first, CLAP_POSIX_FD_READ); // input only, no frame
+    EXPECT_EQ(probe.frames, 2);
+
+    ASSERT_TRUE(p.gui->hide(p.plugin));
+    tick(p);
+    EXPECT_EQ(probe.frames, 2) << "a hidden window is not drawn";
+    ASSERT_TRUE(p.gui->show(p.plugin));
+    tick(p);
+    EXPECT_EQ(probe.frames, 3);
+
+    p.gui->destroy(p.plugin);
+    EXPECT_TRUE(host.timers.empty());
+    EXPECT_TRUE(host.fds.empty());
+    EXPECT_FALSE(p.instance().state->is_open());
+}
+
+TEST_F(ClapGuiX11Test, EditorWritesReachTheParameterAtOnceAndTheHostAtItsFlush) {
+    GuiInstance<EditorGainPlugin> p(host);
+    ASSERT_TRUE(open(p));
+    p.instance().probe->gain_to_write = 0.25;
+    tick(p);
+    EXPECT_DOUBLE_EQ(p.instance().params()->gain.normalized(), 0.25);
+    EXPECT_EQ(host.flush_requests, 1);
+
+    InputEvents in;
+    OutputEvents out;
+    p.params->flush(p.plugin, in.get(), out.get());
+    const auto& values = out.values;
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].param_id, fw::param_hash("gain"));
+    EXPECT_DOUBLE_EQ(values[0].value, 0.25);
+    p.gui->destroy(p.plugin);
+}
+
+TEST_F(ClapGuiX11Test, ReopeningStartsAFreshContextAndLeaksNothing) {
+    if (!test_support::heap_statistics_available()) GTEST_SKIP() << "no heap statistics";
+    GuiInstance<EditorGainPlugin> p(host);
+    EditorProbe& probe = *p.instance().probe;
+    const auto cycle = [&] {
+        ASSERT_TRUE(open(p));
+        tick(p);
+        tick(p);
+        p.gui->destroy(p.plugin);
+        ASSERT_TRUE(host.timers.empty());
+        ASSERT_TRUE(host.fds.empty());
+    };
+    for (int i = 0; i < 5; ++i)
+        cycle(); // GL driver and font caches settle
+    EXPECT_EQ(probe.sessions, 5);
+    constexpr int cycles = 30;
+    test_support::AllocationCounter counter;
+    const std::size_t before = test_support::heap_bytes_in_use();
+    for (int i = 0; i < cycles; ++i)
+        cycle();
+    const std::size_t after = test_support::heap_bytes_in_use();
+    EXPECT_EQ(probe.sessions, 5 + cycles);
+    EXPECT_EQ(counter.allocations(), counter.deallocations()) << "every object of ours is freed";
+    // One opening holds megabytes (font atlas, GL objects, the ImGui context); Mesa and Xlib
+    // keep a few kilobytes of their own per connection and context.
+    EXPECT_LT(after, before + cycles * 32 * 1024) << before << " -> " << after;
+}
+
+} // namespace
+} // namespace clap_test
