@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/interfaces.h"
+#include "dsp/tan.h"
 
 #include <cmath>
 #include <cstdint>
@@ -65,7 +66,7 @@ private:
     }
 
     void update_coefficients() {
-        float g = std::tan(std::numbers::pi_v<float> * cutoff / sample_rate);
+        float g = precise_tan(std::numbers::pi_v<float> * cutoff / sample_rate);
         // Only a rate that is not positive gets here; it freezes the filter
         // instead of filling its coefficients with NaN.
         if (!(g >= 0.0f && g <= 3.4028235e38f)) g = 0.0f;

@@ -1,5 +1,6 @@
 #include "dsp/drive.h"
 #include "dsp/tanh.h"
+#include "test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -56,15 +57,7 @@ TEST(Drive, BitShapeQuantisesTheRawInput) {
     EXPECT_FLOAT_EQ(drive.process(x), x * 0.5f + std::round(x * levels) / levels * 0.5f);
 }
 
-int32_t ordered_bits(float x) {
-    int32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits < 0 ? std::numeric_limits<int32_t>::min() - bits : bits;
-}
-
-int64_t ulps_apart(float a, float b) {
-    return std::llabs(static_cast<int64_t>(ordered_bits(a)) - ordered_bits(b));
-}
+using testing::ulps_apart;
 
 TEST(PreciseTanh, WithinOneUnitOfTheTrueValueEverywhere) {
     int64_t worst = 0;

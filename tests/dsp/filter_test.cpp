@@ -1,8 +1,11 @@
 #include "dsp/filter.h"
+#include "dsp/tan.h"
+#include "test_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -141,6 +144,32 @@ TEST(MultiModeFilter, RatesBelowTheCutoffRangeStayStable) {
         }
         EXPECT_LT(largest, 100.0f) << rate;
     }
+}
+
+TEST(PreciseTan, MatchesTheRoundedTrueTangentOverTheCutoffRange) {
+    // From 20 Hz at 768 kHz up to the largest float below pi/2, which covers
+    // 0.49 × any rate; every 509th float, some 16,000 in each binade.
+    int64_t worst = 0;
+    for (float x = std::numbers::pi_v<float> * 20.0f / 768000.0f; x < 1.5707963f;) {
+        const float exact = static_cast<float>(std::tan(static_cast<double>(x)));
+        worst = std::max(worst, testing::ulps_apart(precise_tan(x), exact));
+        x = std::bit_cast<float>(std::bit_cast<uint32_t>(x) + 509u);
+    }
+    EXPECT_LE(worst, 1);
+}
+
+TEST(PreciseTan, ArgumentsOutsideTheFilterRangeKeepTheLibraryResult) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(precise_tan(0.0f), 0.0f);
+    EXPECT_TRUE(std::isnan(precise_tan(nan)));
+    for (float x : {-0.3f, -1.2f, 1.5707964f, 2.0f, 100.0f})
+        EXPECT_EQ(precise_tan(x), std::tan(x)) << x;
+    // Both sides of the fold at pi/4 and the steep end near pi/2.
+    for (float x : {0.78539813f, 0.78539819f, 0.7853982f, 1.5393804f, 1.5707962f})
+        EXPECT_LE(testing::ulps_apart(precise_tan(x),
+                                      static_cast<float>(std::tan(static_cast<double>(x)))),
+                  1)
+            << x;
 }
 
 } // namespace

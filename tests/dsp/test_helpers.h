@@ -3,6 +3,10 @@
 #include "dsp/delay.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace quorvin::dsp::testing {
 
@@ -10,6 +14,16 @@ namespace quorvin::dsp::testing {
 inline float last_written(const InterpolatedDelay& delay) {
     const std::size_t length = delay.buffer.size();
     return delay.buffer[(delay.write_pos + length - 1) % length];
+}
+
+// Distance of two floats in units in the last place, across zero as well.
+inline int64_t ulps_apart(float a, float b) {
+    auto ordered = [](float x) {
+        int32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        return bits < 0 ? std::numeric_limits<int32_t>::min() - bits : bits;
+    };
+    return std::llabs(static_cast<int64_t>(ordered(a)) - ordered(b));
 }
 
 } // namespace quorvin::dsp::testing
