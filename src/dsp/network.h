@@ -128,12 +128,26 @@ struct FeedbackNetwork {
             other_share = first_share;
         }
 
+        // The nodes do not hear one another within a sample, so each stage
+        // runs across all of them before the next: the processor then overlaps
+        // eight independent chains (the waveshaper's above all) instead of
+        // waiting on one node's latency after another. Every node still sees
+        // exactly the operations of Node::process.
+        std::array<float, max_nodes> y{};
+        Node* const node = nodes.data();
+        for (std::size_t k = 0; k < n; ++k)
+            y[k] = node[k].delay.process(acc[k] + (k == 0 ? first_share : other_share));
+        for (std::size_t k = 0; k < n; ++k)
+            y[k] = node[k].filter.process(y[k]);
+        for (std::size_t k = 0; k < n; ++k)
+            y[k] = node[k].drive.process(y[k]);
+
         float left = 0.0f;
         float right = 0.0f;
         for (std::size_t k = 0; k < n; ++k) {
-            const float y = nodes[k].process(acc[k] + (k == 0 ? first_share : other_share));
-            left += pan_left[k] * y;
-            right += pan_right[k] * y;
+            const float out = node[k].finish(y[k]);
+            left += pan_left[k] * out;
+            right += pan_right[k] * out;
         }
         return {normalization * left, normalization * right};
     }

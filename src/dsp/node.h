@@ -42,7 +42,13 @@ struct Node {
     float process(float x) {
         float y = delay.process(x);
         y = filter.process(y); // passes y untouched while the filter is off
-        y = drive.process(y);
+        return finish(drive.process(y));
+    }
+
+    // The last step of `process`: mute slew, gain and polarity applied to the
+    // waveshaper's output, which becomes `last_output`. The network runs its
+    // nodes a stage at a time and calls this itself.
+    float finish(float y) {
         // One multiply-add per sample fades mutes in and out without a click.
         mute_gain += ((mute ? 0.0f : 1.0f) - mute_gain) * mute_coef;
         const float scaled = y * output_gain;

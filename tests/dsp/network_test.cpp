@@ -170,6 +170,83 @@ TEST(FeedbackNetwork, FeedbackUsesPreviousOutputsScaledByDamping) {
     EXPECT_FLOAT_EQ(last_written(network.nodes[2].delay), gain * 1.0f * fbe + gain * 2.0f * fbe);
 }
 
+// The literal per-sample recipe, one node after the other through
+// Node::process: the network may schedule its work differently, but every
+// sample must come out bit for bit the same.
+StereoSample reference_sample(FeedbackNetwork& network, float in_l, float in_r, float e,
+                              float spread) {
+    const std::size_t n = network.num_nodes;
+    const float fbe = network.feedback * (1.0f - network.damping);
+    float acc[8] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k != i) acc[k] += (network.matrix.gains[i][k] * network.nodes[i].last_output) * fbe;
+        }
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (network.input_left[k]) acc[k] += in_l;
+        if (network.input_right[k]) acc[k] += in_r;
+    }
+    const float nf = static_cast<float>(n);
+    float left = 0.0f;
+    float right = 0.0f;
+    for (std::size_t k = 0; k < n; ++k) {
+        const float share = k == 0 ? e * ((1.0f / nf - 1.0f) * spread + 1.0f) : e * spread / nf;
+        const float y = network.nodes[k].process(acc[k] + share);
+        left += network.pan_left[k] * y;
+        right += network.pan_right[k] * y;
+    }
+    return {network.normalization * left, network.normalization * right};
+}
+
+TEST(FeedbackNetwork, SamplesEqualTheNodeByNodeRecipeExactly) {
+    struct Case {
+        std::size_t nodes;
+        float spread;
+    };
+    for (const Case c : {Case{3, 0.4f}, Case{8, 1.0f}, Case{8, 0.25f}}) {
+        auto build = [&] {
+            FeedbackNetwork network(line_length);
+            network.set_sample_rate(44100.0f);
+            network.set_num_nodes(c.nodes);
+            network.set_stereo_spread(c.spread);
+            network.feedback = 1.1f;
+            network.damping = 0.15f;
+            for (std::size_t k = 0; k < 8; ++k) {
+                Node& node = network.nodes[k];
+                // Delays below 2 read the sample written in the same call.
+                node.delay.set_delay_samples(k == 1 ? 1.0f : k == 2 ? 1.5f : 17.3f * (k + 1));
+                node.filter.mode = static_cast<uint8_t>(k % 5); // Off included
+                node.filter.set_cutoff(300.0f + 900.0f * static_cast<float>(k));
+                node.filter.set_resonance(0.15f * static_cast<float>(k));
+                node.drive.drive_type = static_cast<uint8_t>(k % 4);
+                node.drive.amount = k == 3 ? 0.0f : 0.12f * static_cast<float>(k + 1);
+                node.set_output_gain(0.6f + 0.1f * static_cast<float>(k));
+                node.invert = k % 3 == 1;
+                node.mute = k == 5;
+            }
+            network.reset();
+            return network;
+        };
+        FeedbackNetwork network = build();
+        FeedbackNetwork reference = build();
+        uint32_t noise = 1;
+        for (int s = 0; s < 3000; ++s) {
+            noise = noise * 1103515245u + 12345u;
+            const float in_l = static_cast<float>(noise >> 8) * 0x1p-24f - 0.5f;
+            const float in_r = 0.3f * std::sin(0.05f * static_cast<float>(s));
+            const float e = s % 700 == 0 ? 1.0f : 0.0f;
+            if (s == 1500) network.nodes[5].mute = reference.nodes[5].mute = false;
+            const StereoSample got = network.process_with_exciter(in_l, in_r, e, 0.5f);
+            const StereoSample want = reference_sample(reference, in_l, in_r, e, 0.5f);
+            ASSERT_EQ(got.left, want.left) << c.nodes << " nodes, sample " << s;
+            ASSERT_EQ(got.right, want.right) << c.nodes << " nodes, sample " << s;
+        }
+        for (std::size_t k = 0; k < 8; ++k)
+            EXPECT_EQ(network.nodes[k].last_output, reference.nodes[k].last_output) << k;
+    }
+}
+
 TEST(FeedbackNetwork, InactiveNodesKeepTheirStateAndResume) {
     FeedbackNetwork network = plain_network(8);
     for (auto& node : network.nodes)
