@@ -94,19 +94,22 @@ echo "== Preset files in the wine user's application-data folder"
 preset_check=$build/tests/windows/quorvin_windows_preset_files.exe
 if [[ -f $preset_check ]]; then
   run_checks "preset files" "$preset_check"
-  presets_dir="$prefix/drive_c/users/$(id -un)/AppData/Roaming/Corvalent & Quill/Quorvin/Presets"
-  preset_file="$presets_dir/Glöckchen – Nachthall ✓ 夜.quorvin"
-  if [[ -f $preset_file ]] && grep -q '"name": "Glöckchen – Nachthall ✓ 夜"' "$preset_file"; then
+  # Wine names the user's profile folder after $USER, which CI may leave unset.
+  preset_file=$(find "$prefix/drive_c/users" -path \
+    "*/AppData/Roaming/Corvalent & Quill/Quorvin/Presets/Glöckchen – Nachthall ✓ 夜.quorvin" |
+    head -n1)
+  if [[ -n $preset_file ]] && grep -q '"name": "Glöckchen – Nachthall ✓ 夜"' "$preset_file"; then
     pass "the non-ASCII preset file is on disk under its UTF-8 name"
   else
-    fail "no preset file \"$preset_file\" with its name inside"
+    fail "no file \"Glöckchen – Nachthall ✓ 夜.quorvin\" with its name inside in the roaming folder"
   fi
 else
   echo "  (the preset library is not part of the build yet; skipped)"
 fi
 
 echo "== The plug-in DLL"
-clap=$(find "$build" -name Quorvin.clap -type f -not -path '*/CMakeFiles/*' | head -n1)
+native=$build/linux-reference
+clap=$(find "$build" -path "$native" -prune -o -name Quorvin.clap -type f -print | head -n1)
 if [[ -z $clap ]]; then
   echo "  (the plug-in library is not part of the build yet: no Quorvin.clap; skipped)"
   finish
@@ -140,7 +143,6 @@ else
   fail "the DLL imports DLLs Windows does not have: ${missing_imports[*]}"
 fi
 
-
 echo "== The plug-in through CLAP and VST3 (host harness library)"
 # Paths relative to the repository: wine maps the working folder to a drive of its own.
 plugin_check=$build/tests/windows/quorvin_windows_plugin_check.exe
@@ -164,16 +166,17 @@ done
 # needs a native build of its own.
 if [[ ${QUORVIN_WINDOWS_BENCH:-0} == 1 ]]; then
   echo "== Process cost, Windows DLL under wine"
-  run_wine "$plugin_check" "$clap" "$bundle" --bench 30 | sed 's/^/    /'
-  echo "== Process cost, Linux build"
-  native=$build/linux-reference
+  run_wine "$plugin_check" "$clap" "$bundle" --bench 30 | sed 's/^/    /' ||
+    fail "the process-cost run under wine"
+  echo "== Process cost, Linux build ($native)"
   cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PROJECT_INCLUDE="$PWD/tests/windows/windows_tests.cmake" \
     -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF -DQUORVIN_EDITOR=OFF >/dev/null
   cmake --build "$native" -j 4 >/dev/null
-  native_clap=$(find "$native" -name Quorvin.clap -type f -not -path '*/CMakeFiles/*' | head -n1)
+  native_clap=$(find "$native" -name Quorvin.clap -type f | head -n1)
   "$native/tests/windows/quorvin_windows_plugin_check" "$native_clap" \
-    "$(dirname "$native_clap")/Quorvin.vst3" --bench 30 | sed 's/^/    /'
+    "$(dirname "$native_clap")/Quorvin.vst3" --bench 30 | sed 's/^/    /' ||
+    fail "the process-cost run on Linux"
 fi
 
 finish
