@@ -58,10 +58,10 @@ unset DISPLAY WAYLAND_DISPLAY
 "$wineserver" -k 2>/dev/null || true # a server left from an earlier run would keep the old prefix
 rm -rf "$prefix"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
-# Windows programs end their lines with CR LF; the checks below read plain lines.
-# (pipefail keeps the program's exit status.)
+# Windows programs end their lines with CR LF; the checks below read plain lines (pipefail keeps
+# the program's exit status). A program that hangs is stopped rather than holding up the suite.
 run_wine() {
-  "$wine" "$@" 2>"$build/wine-stderr.txt" | tr -d '\r'
+  timeout --kill-after=10 600 "$wine" "$@" 2>"$build/wine-stderr.txt" | tr -d '\r'
 }
 
 # Counts the "ok - ..." and "not ok - ..." lines of a test program run under wine; a crash or a
