@@ -218,5 +218,25 @@ TEST_F(QuorvinVst3Test, ProcessIsRealTimeSafe) {
     EXPECT_EQ(counter.allocations(), 0u);
 }
 
+// The editor's window state is the plug-in's own, so the size survives closing the window.
+TEST_F(QuorvinVst3Test, TheEditorViewHasTheEditorsSizeAndThePluginsWindowState) {
+    auto* view = reinterpret_cast<IPlugView*>(controller->vtbl->create_view(controller, "editor"));
+    if constexpr (!QuorvinVst3::has_gui) {
+        EXPECT_EQ(view, nullptr) << "a build without the editor offers no view";
+        return;
+    }
+    ASSERT_NE(view, nullptr);
+    ViewRect rect{};
+    ASSERT_EQ(view->vtbl->get_size(view, &rect), kResultOk);
+    EXPECT_EQ(rect.right - rect.left, 900);
+    EXPECT_EQ(rect.bottom - rect.top, 580);
+    EXPECT_EQ(view->vtbl->can_resize(view), kResultFalse);
+    EXPECT_EQ(release(view), 0u);
+#if QUORVIN_WITH_EDITOR
+    const Quorvin& plugin = QuorvinVst3::of(instance.component()).plugin();
+    EXPECT_EQ(plugin.editor()->state(), plugin.editor_state);
+#endif
+}
+
 } // namespace
 } // namespace quorvin::host

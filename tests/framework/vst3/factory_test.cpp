@@ -261,6 +261,10 @@ TEST(Vst3Uid, InterfaceIdentifiersMatchTheirPublishedValues) {
         {"IParamValueQueue", iid::IParamValueQueue, "01263A18ED074F6F98C9D3564686F9BA"},
         {"IEventList", iid::IEventList, "3A2C4214346349FEB2C4F397B9695A44"},
         {"IPlugView", iid::IPlugView, "5BC32507D06049EAA6151B522B755B29"},
+        {"IPlugFrame", iid::IPlugFrame, "367FAF01AFA946938D4DA2A0ED0882A3"},
+        {"IRunLoop", iid::IRunLoop, "18C3536697764F1A9C5B83857A871389"},
+        {"IEventHandler", iid::IEventHandler, "561E65C913A0496F813A2C35654D7983"},
+        {"ITimerHandler", iid::ITimerHandler, "10BDD94F41424774821FAD8FECA72CA9"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(uid_text(c.uid, com_compatible), c.text) << c.name;

@@ -1,49 +1,10 @@
-// IPlugView as hosts probe it before attaching (no X server needed), and the interface ids the
-// views and run loops of hosts are found by.
+// IPlugView as hosts probe it before attaching (no X server needed).
 #include "view_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
-
 namespace fw::vst3::testing {
 namespace {
-
-// The identifier as hosts and documentation print it, whatever the memory order.
-std::string text_of(const Uid& uid) {
-    unsigned char b[16];
-    std::memcpy(b, uid.bytes, 16);
-    if constexpr (com_compatible) {
-        std::swap(b[0], b[3]);
-        std::swap(b[1], b[2]);
-        std::swap(b[4], b[5]);
-        std::swap(b[6], b[7]);
-    }
-    std::string text;
-    char hex[3];
-    for (unsigned char byte : b) {
-        std::snprintf(hex, sizeof hex, "%02X", byte);
-        text += hex;
-    }
-    return text;
-}
-
-TEST(ViewInterfaceIds, MatchThePublishedValues) {
-    const struct {
-        const char* name;
-        const Uid& uid;
-        const char* text;
-    } cases[] = {
-        {"IPlugView", iid::IPlugView, "5BC32507D06049EAA6151B522B755B29"},
-        {"IPlugFrame", iid::IPlugFrame, "367FAF01AFA946938D4DA2A0ED0882A3"},
-        {"IRunLoop", iid::IRunLoop, "18C3536697764F1A9C5B83857A871389"},
-        {"IEventHandler", iid::IEventHandler, "561E65C913A0496F813A2C35654D7983"},
-        {"ITimerHandler", iid::ITimerHandler, "10BDD94F41424774821FAD8FECA72CA9"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(text_of(c.uid), c.text) << c.name;
-}
 
 TEST(ViewWithoutEditor, APluginWithoutAnEditorHasNoView) {
     void* obj = nullptr;
