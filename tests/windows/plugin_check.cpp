@@ -205,6 +205,8 @@ void check_state_round_trip(CheckReport& report, const Standard& standard, Plugi
     restored->activate(SAMPLE_RATE, settings.block_size);
     const RenderResult a = render(*original, settings);
     const RenderResult b = render(*restored, settings);
+    original->deactivate();
+    restored->deactivate();
     report.expect(a.left == b.left && a.right == b.right && peak(a, 0, settings.frames) > 0.0f,
                   with_label(standard, "both instances play the same samples"));
 }
@@ -217,14 +219,14 @@ void check_stress_stays_finite(CheckReport& report, const Standard& standard, Pl
     if (!instance) return;
     const auto params = instance->params();
     select_impulse_exciter(*instance);
-    std::vector<const char*> loud = {"global_fb", "output", "exc_level", "node_count"};
-    const std::vector<std::string> node_ids = {"drive_", "gain_", "filter_reso_"};
-    std::vector<std::string> ids(loud.begin(), loud.end());
-    for (const auto& stem : node_ids)
+    std::vector<std::string> ids = {"global_fb", "output", "exc_level", "node_count"};
+    for (const char* stem : {"drive_", "gain_", "filter_reso_"})
         for (int k = 1; k <= 8; ++k)
             ids.push_back(stem + std::to_string(k));
+    size_t turned_up = 0;
     for (const auto& id : ids)
-        if (const ParamInfo* p = find_param(params, id.c_str())) instance->set_param(p->id, p->max);
+        if (const ParamInfo* p = find_param(params, id.c_str()))
+            turned_up += instance->set_param(p->id, p->max) ? 1 : 0;
 
     RenderSettings settings;
     settings.frames = 2 * static_cast<uint64_t>(SAMPLE_RATE);
@@ -236,8 +238,11 @@ void check_stress_stays_finite(CheckReport& report, const Standard& standard, Pl
         settings.events.push_back(note(HostEvent::Kind::NoteOn, frame, 36, 1.0));
     instance->activate(SAMPLE_RATE, settings.block_size);
     const RenderResult result = render(*instance, settings);
-    report.expect(result.ok && all_finite(result),
-                  with_label(standard, "a runaway network over noise stays finite"));
+    instance->deactivate();
+    report.expect(turned_up == ids.size() && result.ok && all_finite(result),
+                  with_label(standard, "a runaway network over noise stays finite"),
+                  std::to_string(turned_up) + " of " + std::to_string(ids.size()) +
+                      " parameters turned up");
 }
 
 void check_standard(CheckReport& report, const Standard& standard) {
