@@ -38,7 +38,10 @@ const clap::clap_host_t quiet_host = {
 constexpr char expected_class_id[16] = {'v', 'r', 'o', 'C', 'l', 'a', 'n', 'e',
                                         't', 'Q', 'u', 'o', 'r', 'v', 'i', 'n'};
 
+// COM's result codes, which Windows hosts compare against (other systems use small numbers).
 constexpr vst3::tresult k_result_ok = 0;
+constexpr auto k_invalid_argument = static_cast<vst3::tresult>(0x80070057u);
+constexpr auto k_no_interface = static_cast<vst3::tresult>(0x80004002u);
 
 template <class Function>
 Function symbol(void* module, const char* name) {
@@ -73,6 +76,11 @@ void check_clap_entry_points(CheckReport& report, const std::string& clap_file) 
                           "CLAP: the Windows build offers no editor (no clap.gui)");
         }
         if (plugin != nullptr) plugin->destroy(plugin);
+        report.expect(factory->get_plugin_count(factory) == 1 &&
+                          factory->get_plugin_descriptor(factory, 1) == nullptr &&
+                          factory->create_plugin(factory, &quiet_host, "com.corvalent.quorvi") ==
+                              nullptr,
+                      "CLAP: one descriptor, and no instance for a shortened id");
     }
     entry->deinit();
     dlclose(module);
@@ -115,6 +123,18 @@ void check_vst3_entry_points(CheckReport& report, const std::string& vst3_dll) {
             controller->vtbl->base.terminate(controller);
             controller->vtbl->base.unknown.release(controller);
         }
+        vst3::PClassInfo beyond{};
+        // Not null beforehand, so that a refusal must clear them.
+        void* face = &beyond;
+        void* refused = &beyond;
+        report.expect(calls.get_class_info(factory, 1, &beyond) == k_invalid_argument &&
+                          calls.unknown.query_interface(factory, vst3::iid::IPlugView.bytes,
+                                                        &face) == k_no_interface &&
+                          face == nullptr &&
+                          calls.create_instance(factory, info.cid, vst3::iid::IPlugView.bytes,
+                                                &refused) == k_invalid_argument &&
+                          refused == nullptr,
+                      "VST3: refusals carry COM's E_INVALIDARG and E_NOINTERFACE");
         report.expect(calls.unknown.add_ref(factory) == 2 && calls.unknown.release(factory) == 1 &&
                           calls.unknown.release(factory) == 0,
                       "VST3: the factory counts its references down to zero");
