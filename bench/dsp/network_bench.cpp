@@ -110,8 +110,10 @@ void report(benchmark::State& state) {
     float sum = 0.0f;
     for (int n = 0; n < block; ++n) {
         const float factor = std::exp2(engine.lfo.process());
+        std::array<float, 8> cutoffs;
         for (std::size_t k = 0; k < 8; ++k)
-            network.nodes[k].filter.set_cutoff(engine.base_cutoff[k] * factor);
+            cutoffs[k] = engine.base_cutoff[k] * factor;
+        network.set_filter_cutoffs(cutoffs.data(), cutoffs.size());
         const float e = engine.exciter.process();
         const auto out =
             network.process_with_exciter(engine.input_left[n], engine.input_right[n], e, 0.5f);

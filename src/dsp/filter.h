@@ -4,6 +4,7 @@
 #include "dsp/tan.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <numbers>
 
@@ -32,6 +33,53 @@ struct MultiModeFilter {
         cutoff = clamp_cutoff(frequency, sample_rate);
         update_coefficients();
     }
+    // set_cutoff on several filters, with exactly the results of calling it on
+    // each in turn. The owner moving every node's cutoff each sample uses it:
+    // the arithmetic runs across a batch of filters so that it vectorises.
+    static void set_cutoffs(MultiModeFilter* const* filters, const float* frequencies,
+                            std::size_t count) {
+        constexpr std::size_t batch = 8;
+        for (std::size_t start = 0; start < count; start += batch) {
+            const std::size_t m = count - start < batch ? count - start : batch;
+            MultiModeFilter* const* group = filters + start;
+            double x[batch] = {};
+            float resonances[batch] = {};
+            for (std::size_t i = 0; i < m; ++i) {
+                MultiModeFilter& f = *group[i];
+                f.cutoff = clamp_cutoff(frequencies[start + i], f.sample_rate);
+                x[i] = f.tangent_argument();
+                resonances[i] = f.resonance;
+            }
+            double tangents[batch];
+            for (std::size_t i = 0; i < batch; ++i)
+                tangents[i] = tan_detail::approximation(x[i]);
+            float g[batch];
+            for (std::size_t i = 0; i < batch; ++i)
+                g[i] = static_cast<float>(tangents[i]);
+            for (std::size_t i = 0; i < m; ++i) {
+                if (!tan_detail::in_range(x[i])) g[i] = std::tan(static_cast<float>(x[i]));
+            }
+            float k_out[batch];
+            float a1_out[batch];
+            float a2_out[batch];
+            float a3_out[batch];
+            for (std::size_t i = 0; i < batch; ++i) {
+                const Coefficients c = coefficients(g[i], resonances[i]);
+                k_out[i] = c.k;
+                a1_out[i] = c.a1;
+                a2_out[i] = c.a2;
+                a3_out[i] = c.a3;
+            }
+            for (std::size_t i = 0; i < m; ++i) {
+                MultiModeFilter& f = *group[i];
+                f.k = k_out[i];
+                f.a1 = a1_out[i];
+                f.a2 = a2_out[i];
+                f.a3 = a3_out[i];
+            }
+        }
+    }
+
     // Clamped to [0, 1].
     void set_resonance(float value);
     // Re-clamps the stored cutoff; the integrator states stay.
@@ -65,16 +113,45 @@ private:
         return low <= high ? low : high;
     }
 
-    void update_coefficients() {
-        float g = precise_tan(std::numbers::pi_v<float> * cutoff / sample_rate);
-        // Only a rate that is not positive gets here; it freezes the filter
-        // instead of filling its coefficients with NaN.
+    struct Coefficients {
+        float k, a1, a2, a3;
+    };
+
+    // From the tangent g and the resonance.
+    static Coefficients coefficients(float g, float resonance) {
+        // Only a rate that is not positive gives a g outside [0, max]; it
+        // freezes the filter instead of filling its coefficients with NaN.
         if (!(g >= 0.0f && g <= 3.4028235e38f)) g = 0.0f;
-        k = 2.0f - 1.9f * resonance;
-        a1 = 1.0f / ((k + g) * g + 1.0f);
-        a2 = a1 * g;
-        a3 = a2 * g;
+        const float k = 2.0f - 1.9f * resonance;
+        const float a1 = 1.0f / ((k + g) * g + 1.0f);
+        const float a2 = a1 * g;
+        return {k, a1, a2, a2 * g};
     }
+
+    // pi × cutoff / sample_rate, each step rounded to float. The quotient
+    // through a stored double reciprocal is the correctly rounded float
+    // quotient: a quotient of two floats lies at least 2^-50 (relative) from
+    // every rounding midpoint of a float, and the double product is off by at
+    // most about 2^-52. One division less each time the cutoff moves.
+    float tangent_argument() {
+        if (!(reciprocal_rate_for_ == sample_rate)) {
+            reciprocal_rate_ = 1.0 / static_cast<double>(sample_rate);
+            reciprocal_rate_for_ = sample_rate;
+        }
+        const float omega = std::numbers::pi_v<float> * cutoff;
+        return static_cast<float>(static_cast<double>(omega) * reciprocal_rate_);
+    }
+
+    void update_coefficients() {
+        const Coefficients c = coefficients(precise_tan(tangent_argument()), resonance);
+        k = c.k;
+        a1 = c.a1;
+        a2 = c.a2;
+        a3 = c.a3;
+    }
+
+    float reciprocal_rate_for_ = 44100.0f;
+    double reciprocal_rate_ = 1.0 / 44100.0;
 };
 
 static_assert(Process<MultiModeFilter>);

@@ -70,6 +70,17 @@ struct FeedbackNetwork {
     // index; acts only on a change. Unknown indexes count as Off.
     void set_freeze_mode(uint8_t mode);
 
+    // Moves the cutoffs of the first `count` nodes (at most eight) at once, with
+    // the results of each filter's set_cutoff; for the owner's per-sample
+    // cutoff modulation.
+    void set_filter_cutoffs(const float* frequencies, std::size_t count) {
+        if (count > max_nodes) count = max_nodes;
+        std::array<MultiModeFilter*, max_nodes> filters{};
+        for (std::size_t k = 0; k < count; ++k)
+            filters[k] = &nodes[k].filter;
+        MultiModeFilter::set_cutoffs(filters.data(), frequencies, count);
+    }
+
     // |last output| of each active node, 0 for the inactive ones.
     std::array<float, max_nodes> get_node_levels() const;
 

@@ -1,8 +1,48 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace quorvin::dsp {
+
+// The pieces of precise_tan, for callers that evaluate several at once.
+namespace tan_detail {
+
+constexpr double half_pi_hi = 1.5707963267948966;    // nearest double below pi/2
+constexpr double half_pi_lo = 6.123233995736766e-17; // pi/2 - half_pi_hi
+constexpr double quarter_pi = 0.7853981633974483;
+
+constexpr bool in_range(double a) {
+    return a >= 0.0 && a < half_pi_hi;
+}
+
+// b where `mask` is all ones, a where it is zero, chosen on the bits: with
+// floating-point exceptions observable the compiler does not turn a ?: of
+// doubles into a vector select, but it does vectorise these integer steps.
+inline double select(uint64_t mask, double a, double b) {
+    return std::bit_cast<double>((std::bit_cast<uint64_t>(b) & mask) |
+                                 (std::bit_cast<uint64_t>(a) & ~mask));
+}
+
+// The approximation alone, for a in [0, pi/2), before its rounding to float.
+// Free of branches so that a loop over several arguments vectorises; other
+// arguments give meaningless values.
+inline double approximation(double a) {
+    // All ones where a > pi/4: the sign of pi/4 - a (which is +0 at equality).
+    const uint64_t folded = uint64_t{0} - (std::bit_cast<uint64_t>(quarter_pi - a) >> 63);
+    // For a >= pi/4 the subtraction is exact (Sterbenz), so r keeps the full
+    // precision of pi/2 - a.
+    const double r = select(folded, a, (half_pi_hi - a) + half_pi_lo);
+    const double z = r * r;
+    // The convergent after the term 15, written as r × N(z) / D(z).
+    const double n = r * (1.0 + z * (-2.0 / 15.0 + z * (2.0 / 585.0 + z * (-4.0 / 225225.0))));
+    const double d =
+        1.0 + z * (-7.0 / 15.0 + z * (1.0 / 39.0 + z * (-2.0 / 6435.0 + z * (1.0 / 2027025.0))));
+    return select(folded, n, d) / select(folded, d, n);
+}
+
+} // namespace tan_detail
 
 // Tangent of a float in [0, pi/2), correctly rounded in all but rare cases.
 //
@@ -17,22 +57,8 @@ namespace quorvin::dsp {
 // in the last place that the final rounding to float needs. Arguments outside
 // [0, pi/2) (which the filter never produces) and NaN go to the library.
 inline float precise_tan(float x) {
-    constexpr double half_pi_hi = 1.5707963267948966;    // nearest double below pi/2
-    constexpr double half_pi_lo = 6.123233995736766e-17; // pi/2 - half_pi_hi
-    constexpr double quarter_pi = 0.7853981633974483;
     const double a = x;
-    if (!(a >= 0.0 && a < half_pi_hi)) return std::tan(x);
-
-    // For a >= pi/4 the subtraction is exact (Sterbenz), so r keeps the full
-    // precision of pi/2 - a.
-    const bool folded = a > quarter_pi;
-    const double r = folded ? (half_pi_hi - a) + half_pi_lo : a;
-    const double z = r * r;
-    // The convergent after the term 15, written as r × N(z) / D(z).
-    const double n = r * (1.0 + z * (-2.0 / 15.0 + z * (2.0 / 585.0 + z * (-4.0 / 225225.0))));
-    const double d =
-        1.0 + z * (-7.0 / 15.0 + z * (1.0 / 39.0 + z * (-2.0 / 6435.0 + z * (1.0 / 2027025.0))));
-    return static_cast<float>(folded ? d / n : n / d);
+    return tan_detail::in_range(a) ? static_cast<float>(tan_detail::approximation(a)) : std::tan(x);
 }
 
 } // namespace quorvin::dsp

@@ -146,6 +146,69 @@ TEST(MultiModeFilter, RatesBelowTheCutoffRangeStayStable) {
     }
 }
 
+TEST(MultiModeFilter, CoefficientsFollowTheFloatFormulaExactly) {
+    // g = tan(pi × cutoff / rate) with each step rounded to float, then
+    // k, a1 = 1 / ((k + g) g + 1), a2 = a1 g, a3 = a2 g, for sweeps of
+    // cutoffs at several rates, the rate changed between the sweeps.
+    MultiModeFilter filter;
+    for (float rate : {44100.0f, 96000.0f, 22050.0f, 48000.0f, 44056.3f, 768000.0f}) {
+        filter.set_sample_rate(rate);
+        for (float resonance : {0.0f, 0.37f, 1.0f}) {
+            filter.set_resonance(resonance);
+            for (float cutoff = 20.0f; cutoff < 0.49f * rate; cutoff = cutoff * 1.0173f + 0.31f) {
+                filter.set_cutoff(cutoff);
+                const float g = precise_tan(std::numbers::pi_v<float> * cutoff / rate);
+                const float k = 2.0f - 1.9f * resonance;
+                const float a1 = 1.0f / ((k + g) * g + 1.0f);
+                ASSERT_EQ(filter.a1, a1) << rate << " Hz, cutoff " << cutoff;
+                ASSERT_EQ(filter.a2, a1 * g) << rate << " Hz, cutoff " << cutoff;
+                ASSERT_EQ(filter.a3, a1 * g * g) << rate << " Hz, cutoff " << cutoff;
+                ASSERT_EQ(filter.k, k);
+            }
+        }
+    }
+}
+
+TEST(MultiModeFilter, BatchedCutoffsEqualSettingEachFilter) {
+    // Eleven filters (a full batch and a partial one) at assorted rates and
+    // resonances, including rates whose tangent argument leaves [0, pi/2),
+    // moved through a sweep of requests that also hits both clamps and NaN.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float rates[] = {44100.0f, 48000.0f, 96000.0f,  22050.0f, 192000.0f, 8000.0f,
+                           30.0f,    0.0f,     -44100.0f, 44100.0f, 88200.0f};
+    constexpr std::size_t count = std::size(rates);
+    MultiModeFilter batched[count];
+    MultiModeFilter single[count];
+    MultiModeFilter* pointers[count];
+    for (std::size_t i = 0; i < count; ++i) {
+        for (MultiModeFilter* f : {&batched[i], &single[i]}) {
+            f->set_sample_rate(rates[i]);
+            f->set_resonance(0.09f * static_cast<float>(i));
+        }
+        pointers[i] = &batched[i];
+    }
+    for (int step = 0; step < 400; ++step) {
+        float requests[count];
+        for (std::size_t i = 0; i < count; ++i) {
+            requests[i] =
+                step == 7 ? nan : 5.0f * std::pow(1.03f, static_cast<float>(step + 9 * i));
+            single[i].set_cutoff(requests[i]);
+        }
+        MultiModeFilter::set_cutoffs(pointers, requests, count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const MultiModeFilter& b = batched[i];
+            const MultiModeFilter& s = single[i];
+            ASSERT_EQ(std::bit_cast<uint32_t>(b.cutoff), std::bit_cast<uint32_t>(s.cutoff))
+                << "filter " << i << ", step " << step;
+            for (auto field : {&MultiModeFilter::k, &MultiModeFilter::a1, &MultiModeFilter::a2,
+                               &MultiModeFilter::a3}) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(b.*field), std::bit_cast<uint32_t>(s.*field))
+                    << "filter " << i << ", step " << step;
+            }
+        }
+    }
+}
+
 TEST(PreciseTan, MatchesTheRoundedTrueTangentOverTheCutoffRange) {
     // From 20 Hz at 768 kHz up to the largest float below pi/2, which covers
     // 0.49 × any rate; every 509th float, some 16,000 in each binade.
