@@ -121,7 +121,9 @@ private:
     static Coefficients coefficients(float g, float resonance) {
         // Only a rate that is not positive gives a g outside [0, max]; it
         // freezes the filter instead of filling its coefficients with NaN.
-        if (!(g >= 0.0f && g <= 3.4028235e38f)) g = 0.0f;
+        // Both comparisons always run (& rather than &&), so a batch of these
+        // stays free of branches and vectorises.
+        if (!((g >= 0.0f) & (g <= 3.4028235e38f))) g = 0.0f;
         const float k = 2.0f - 1.9f * resonance;
         const float a1 = 1.0f / ((k + g) * g + 1.0f);
         const float a2 = a1 * g;

@@ -5,6 +5,7 @@
 #include "dsp/interfaces.h"
 #include "params/enums.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -36,11 +37,13 @@ void Quorvin::modulate(float lfo_value, float depth, int32_t target) {
     switch (params::from_index<Target>(target)) {
     case Target::FilterCutoffs: {
         const float factor = fast_exp2(octaves);
-        for (std::size_t i = 0; i < n; ++i) {
-            // set_cutoff also holds the cutoff below 0.49 x the sample rate.
-            network.nodes[i].filter.set_cutoff(
-                clamp_or_low(base_filter_freqs[i] * factor, 20.0f, 20000.0f));
-        }
+        std::array<float, dsp::FeedbackNetwork::max_nodes> cutoffs;
+        const std::size_t count = n < cutoffs.size() ? n : cutoffs.size();
+        for (std::size_t i = 0; i < count; ++i)
+            cutoffs[i] = clamp_or_low(base_filter_freqs[i] * factor, 20.0f, 20000.0f);
+        // The filters also hold each cutoff below 0.49 x the sample rate; all
+        // of them at once, which is far cheaper than one after the other.
+        network.set_filter_cutoffs(cutoffs.data(), count);
         break;
     }
     case Target::Feedback:
