@@ -47,7 +47,14 @@ struct Lfo {
             break;
         }
 
-        float q = std::fmod(p + frequency / sample_rate, 1.0f);
+        // fmod(q, 1) without the library call where it is a plain
+        // subtraction: for q in [1, 2) q - 1 is exact, so the result is the same.
+        float q = p + frequency / sample_rate;
+        if (q >= 1.0f && q < 2.0f) {
+            q -= 1.0f;
+        } else if (!(q >= 0.0f && q < 1.0f)) {
+            q = std::fmod(q, 1.0f);
+        }
         if (q < 0.0f) q += 1.0f;
         phase = q;
 

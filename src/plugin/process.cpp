@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace quorvin {
 
@@ -114,6 +115,8 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
     };
 
     fw::NoteEvent event;
+    float gain_db = std::numeric_limits<float>::quiet_NaN(); // none computed yet
+    float gain = 1.0f;
     float last_exciter = 0.0f;
     float last_left = 0.0f;
     float last_right = 0.0f;
@@ -126,7 +129,13 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
         if (modulating) modulate(lfo_value, depth, target);
 
         const float mix = p.mix.next_smoothed();
-        const float gain = std::pow(10.0f, p.output.next_smoothed() / 20.0f);
+        // The power only when the level moves: a steady output level (the
+        // usual case) would otherwise cost a library power every sample.
+        const float out_db = p.output.next_smoothed();
+        if (!(out_db == gain_db)) {
+            gain_db = out_db;
+            gain = std::pow(10.0f, out_db / 20.0f);
+        }
 
         const float e = exciter.process();
         const float in_l = finite_or_zero(left[s]);

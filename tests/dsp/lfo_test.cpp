@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace quorvin::dsp {
@@ -49,6 +50,36 @@ TEST(Lfo, SawtoothAtOneHertzWrapsOncePerSecond) {
     EXPECT_NEAR(wraps, 10, 1);
     EXPECT_LT(highest, 1.0f);
     EXPECT_GT(highest, 0.9999f);
+}
+
+TEST(Lfo, PhaseAdvancesByTheRemainderModuloOne) {
+    // The phase step is fmod(phase + frequency / rate, 1), moved up by 1 when
+    // negative; steps beyond one cycle, negative and non-finite frequencies
+    // included.
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float frequency;
+        float rate;
+    };
+    for (const Case c : {Case{0.01f, 48000.0f}, Case{50.0f, 44100.0f}, Case{7.3f, 11.0f},
+                         Case{30000.0f, 44100.0f}, Case{130000.0f, 44100.0f}, Case{-3.0f, 48000.0f},
+                         Case{-70000.0f, 48000.0f}, Case{inf, 48000.0f}}) {
+        Lfo lfo;
+        lfo.frequency = c.frequency;
+        lfo.sample_rate = c.rate;
+        float phase = 0.0f;
+        for (int n = 0; n < 3000; ++n) {
+            lfo.process();
+            float q = std::fmod(phase + c.frequency / c.rate, 1.0f);
+            if (q < 0.0f) q += 1.0f;
+            phase = q;
+            if (std::isnan(phase)) {
+                ASSERT_TRUE(std::isnan(lfo.phase)) << c.frequency;
+                break;
+            }
+            ASSERT_EQ(lfo.phase, phase) << c.frequency << " Hz, step " << n;
+        }
+    }
 }
 
 TEST(Lfo, SampleAndHoldChangesOneSampleAfterEachWrap) {
