@@ -132,7 +132,8 @@ void BM_Network8Nodes(benchmark::State& state) {
 BENCHMARK(BM_Network8Nodes);
 
 // The same with every node's cutoff moved every sample, as the LFO's cutoff
-// target does: one tangent per node per sample on top.
+// target does: one tangent per node per sample on top, the eight of them set
+// as one batch like the plug-in's modulation does.
 void BM_Network8NodesCutoffEverySample(benchmark::State& state) {
     flush_denormals();
     Engine engine;
