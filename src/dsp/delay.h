@@ -33,8 +33,10 @@ struct InterpolatedDelay {
         const std::size_t length = buffer.size();
         buffer[write_pos] = input;
 
-        float p = static_cast<float>(write_pos) - delay_samples;
-        if (p < 0.0f) p += static_cast<float>(length);
+        // Both fit in int32 (and exactly in a float), and a signed conversion
+        // is a single instruction where an unsigned 64-bit one is several.
+        float p = static_cast<float>(static_cast<int32_t>(write_pos)) - delay_samples;
+        if (p < 0.0f) p += static_cast<float>(static_cast<int32_t>(length));
         // 0 <= p <= L < 2^23 here, so floor, trunc and the integer
         // conversion agree and the fraction is exact. Rounding can land p
         // exactly on L; the taps below wrap it like every other index.
