@@ -3,48 +3,20 @@
 // the event walk, the buffer view, the transport, its own denormal guard and the check for
 // main-thread changes. Compare BM_ClapProcess/N with BM_DirectProcess/N.
 
-#include "clap/entry.h"
-#include "plugin/quorvin.h"
+#include "wrapper_bench_setup.h"
 
-#include "params/enums.h"
-#include "params/param_map.h"
+#include "clap/entry.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
 
 using namespace fw::clap;
-using namespace quorvin::params;
+using namespace quorvin::bench;
 using Entry = fw::clap::Entry<quorvin::Quorvin>;
-
-constexpr double sample_rate = 48000.0;
-
-void configure(QuorvinParams& p) {
-    auto set = [](fw::Param& param, double plain) {
-        param.set_normalized(param.plain_to_normalized(plain));
-    };
-    set(p.node_count, 8);
-    set(p.global_fb, 0.9);
-    set(p.stereo_spread, 0.7);
-    set(p.exciter.exc_source, to_index(ExciterSourceParam::Impulse));
-    set(p.modulation.mod_target, to_index(ModulationTargetParam::FilterCutoffs));
-    set(p.modulation.mod_depth, 0.6);
-    set(p.modulation.mod_rate, 3.0);
-    for (auto& param : p.param_map())
-        param.param->reset_smoother();
-}
-
-std::vector<float> test_signal(uint32_t frames) {
-    std::vector<float> signal(frames);
-    for (uint32_t s = 0; s < frames; ++s)
-        signal[s] = 0.1f * std::sin(0.01f * static_cast<float>(s));
-    return signal;
-}
 
 struct MinimalHost {
     MinimalHost() {
@@ -66,23 +38,7 @@ struct NoEvents {
 };
 
 void BM_DirectProcess(benchmark::State& state) {
-    const auto frames = static_cast<uint32_t>(state.range(0));
-    auto plugin = std::make_unique<quorvin::Quorvin>();
-    configure(*plugin->shared_params);
-    plugin->initialize({static_cast<float>(sample_rate), frames, frames});
-    plugin->reset();
-    std::vector<float> left = test_signal(frames), right = left;
-    fw::NoteQueue notes;
-    fw::DenormalGuard guard;
-    int block = 0;
-    for (auto _ : state) {
-        if (++block % 256 == 1) notes.push({fw::NoteEventKind::NoteOn, 0, 60, 0.9f, 0});
-        fw::StereoBuffer buffer{{left.data(), right.data()}, 2, frames};
-        fw::ProcessContext context{notes, fw::Transport{120.0}};
-        benchmark::DoNotOptimize(plugin->process(buffer, context));
-        notes.clear();
-    }
-    state.SetItemsProcessed(state.iterations() * frames);
+    quorvin::bench::direct_process(state);
 }
 
 void BM_ClapProcess(benchmark::State& state) {
