@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace fw::vst3 {
@@ -12,6 +13,25 @@ namespace {
 // The factory describes exactly one class.
 bool is_our_class(int32_t index) {
     return index == 0;
+}
+
+// The three class-info records share their first fields; the two later ones add the flags,
+// subcategories, vendor and versions, in narrow or wide text.
+template <class Info>
+tresult describe_class(const Factory& factory, int32_t index, Info* info) {
+    if (!is_our_class(index) || info == nullptr) return kInvalidArgument;
+    std::memcpy(info->cid, factory.class_id.bytes, sizeof info->cid);
+    info->cardinality = kManyInstances;
+    copy_text(info->category, kAudioModuleClass);
+    copy_text(info->name, factory.name);
+    if constexpr (!std::is_same_v<Info, PClassInfo>) {
+        info->class_flags = kSimpleModeSupported;
+        copy_text(info->sub_categories, factory.subcategories);
+        copy_text(info->vendor, factory.vendor);
+        copy_text(info->version, factory.version);
+        copy_text(info->sdk_version, kSdkVersion);
+    }
+    return kResultOk;
 }
 
 } // namespace
@@ -79,40 +99,15 @@ int32_t Factory::count_classes() const {
 }
 
 tresult Factory::get_class_info(int32_t index, PClassInfo* info) const {
-    if (!is_our_class(index) || info == nullptr) return kInvalidArgument;
-    std::memcpy(info->cid, class_id.bytes, sizeof info->cid);
-    info->cardinality = kManyInstances;
-    copy_text(info->category, kAudioModuleClass);
-    copy_text(info->name, name);
-    return kResultOk;
+    return describe_class(*this, index, info);
 }
 
 tresult Factory::get_class_info2(int32_t index, PClassInfo2* info) const {
-    if (!is_our_class(index) || info == nullptr) return kInvalidArgument;
-    std::memcpy(info->cid, class_id.bytes, sizeof info->cid);
-    info->cardinality = kManyInstances;
-    copy_text(info->category, kAudioModuleClass);
-    copy_text(info->name, name);
-    info->class_flags = kSimpleModeSupported;
-    copy_text(info->sub_categories, subcategories);
-    copy_text(info->vendor, vendor);
-    copy_text(info->version, version);
-    copy_text(info->sdk_version, kSdkVersion);
-    return kResultOk;
+    return describe_class(*this, index, info);
 }
 
 tresult Factory::get_class_info_unicode(int32_t index, PClassInfoW* info) const {
-    if (!is_our_class(index) || info == nullptr) return kInvalidArgument;
-    std::memcpy(info->cid, class_id.bytes, sizeof info->cid);
-    info->cardinality = kManyInstances;
-    copy_text(info->category, kAudioModuleClass);
-    copy_text(info->name, name);
-    info->class_flags = kSimpleModeSupported;
-    copy_text(info->sub_categories, subcategories);
-    copy_text(info->vendor, vendor);
-    copy_text(info->version, version);
-    copy_text(info->sdk_version, kSdkVersion);
-    return kResultOk;
+    return describe_class(*this, index, info);
 }
 
 tresult Factory::create_instance(FIDString cid, FIDString iid, void** obj,
