@@ -1,4 +1,5 @@
 #include "clap_module.h"
+#include "clap_event_list.h"
 #include "run_loop.h"
 
 #include "clap/abi.h"
@@ -68,50 +69,6 @@ private:
     const clap_plugin_entry_t* entry_;
     const clap_plugin_factory_t* factory_;
 };
-
-// Flat storage for CLAP events handed to a plug-in.
-class EventList {
-public:
-    EventList() {
-        list_.ctx = this;
-        list_.size = [](const clap_input_events_t* l) {
-            return static_cast<uint32_t>(static_cast<EventList*>(l->ctx)->offsets_.size());
-        };
-        list_.get = [](const clap_input_events_t* l, uint32_t i) -> const clap_event_header_t* {
-            auto* self = static_cast<EventList*>(l->ctx);
-            if (i >= self->offsets_.size()) return nullptr;
-            return reinterpret_cast<const clap_event_header_t*>(self->bytes_.data() +
-                                                                self->offsets_[i]);
-        };
-    }
-    template <typename Event>
-    void add(const Event& event) {
-        const size_t offset = bytes_.size();
-        bytes_.resize(offset + ((sizeof event + 7) & ~size_t{7}));
-        std::memcpy(bytes_.data() + offset, &event, sizeof event);
-        offsets_.push_back(offset);
-    }
-    void clear() {
-        bytes_.clear();
-        offsets_.clear();
-    }
-    const clap_input_events_t* get() const { return &list_; }
-
-private:
-    clap_input_events_t list_{};
-    std::vector<unsigned char> bytes_;
-    std::vector<size_t> offsets_;
-};
-
-clap_event_param_value_t param_event(uint32_t time, clap_id id, double value) {
-    clap_event_param_value_t e{};
-    e.header = {sizeof e, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-    e.param_id = id;
-    e.note_id = -1;
-    e.port_index = e.channel = e.key = -1;
-    e.value = value;
-    return e;
-}
 
 class ClapInstance final : public PluginInstance {
 public:
@@ -288,7 +245,7 @@ public:
         if (!processing_) return false;
         events_.clear();
         for (const ParamChange& change : pending_)
-            events_.add(param_event(0, change.id, change.value));
+            events_.param(0, change.id, change.value);
         pending_.clear();
         for (const HostEvent& e : block.events)
             add_event(e);
@@ -324,15 +281,15 @@ public:
             pending_.push_back({id, value});
             return true;
         }
-        EventList list;
-        list.add(param_event(0, id, value));
+        ClapEventList list;
+        list.param(0, id, value);
         params_->flush(plugin_, list.get(), &out_list_);
         return true;
     }
 
     std::vector<ParamChange> take_reported_changes() override {
         if (flush_requested_ && !processing_ && params_ != nullptr) {
-            EventList empty;
+            ClapEventList empty;
             params_->flush(plugin_, empty.get(), &out_list_);
         }
         flush_requested_ = false;
@@ -436,37 +393,20 @@ private:
         case HostEvent::Kind::NoteOff: {
             const bool on = e.kind == HostEvent::Kind::NoteOn;
             if (e.as_midi) {
-                clap_event_midi_t m{};
-                m.header = {sizeof m, e.frame, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0};
-                m.data[0] = on ? 0x90 : 0x80;
-                m.data[1] = static_cast<uint8_t>(std::clamp<int>(e.key, 0, 127));
-                m.data[2] = static_cast<uint8_t>(std::clamp(e.velocity * 127.0 + 0.5, 0.0, 127.0));
-                events_.add(m);
+                events_.midi(
+                    e.frame, on ? 0x90 : 0x80, static_cast<uint8_t>(std::clamp<int>(e.key, 0, 127)),
+                    static_cast<uint8_t>(std::clamp(e.velocity * 127.0 + 0.5, 0.0, 127.0)));
             } else {
-                clap_event_note_t n{};
-                n.header = {sizeof n, e.frame, CLAP_CORE_EVENT_SPACE_ID,
-                            static_cast<uint16_t>(on ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF),
-                            0};
-                n.note_id = -1;
-                n.port_index = 0;
-                n.channel = 0;
-                n.key = e.key;
-                n.velocity = e.velocity;
-                events_.add(n);
+                events_.note(e.frame, on, e.key, e.velocity);
             }
             break;
         }
         case HostEvent::Kind::Param:
-            events_.add(param_event(e.frame, e.param_id, e.value));
+            events_.param(e.frame, e.param_id, e.value);
             break;
-        case HostEvent::Kind::Tempo: {
-            clap_event_transport_t t{};
-            t.header = {sizeof t, e.frame, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
-            t.flags = CLAP_TRANSPORT_HAS_TEMPO;
-            t.tempo = e.value;
-            events_.add(t);
+        case HostEvent::Kind::Tempo:
+            events_.tempo(e.frame, e.value);
             break;
-        }
         }
     }
 
@@ -488,7 +428,7 @@ private:
     bool processing_ = false;
     bool flush_requested_ = false;
     uint64_t steady_time_ = 0;
-    EventList events_;
+    ClapEventList events_;
     std::vector<ParamChange> pending_;
     std::vector<ParamChange> reported_;
 };
