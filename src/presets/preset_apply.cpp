@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace quorvin::presets {
 
@@ -49,78 +50,74 @@ private:
     fw::ParamSetter& setter_;
 };
 
-void capture_node(const params::NodeParams& p, NodePreset& n) {
-    n.delay_ms = p.delay_ms.value();
-    n.delay_sync = p.delay_sync.value();
-    n.delay_division = variant<params::NoteDivision>(p.delay_division);
-    n.filter_type = variant<params::FilterModeParam>(p.filter_type);
-    n.filter_freq = p.filter_freq.value();
-    n.filter_resonance = p.filter_reso.value();
-    n.drive_type = variant<params::DriveTypeParam>(p.drive_type);
-    n.drive_amount = p.drive.value();
-    n.gain = p.gain.value();
-    n.invert = p.invert.value();
-    n.mute = p.mute.value();
+// Every parameter paired with its record field, in host order. Both directions walk this one
+// list, so a parameter cannot be written by an apply and missed by a capture.
+template <class Record, class Visit>
+void for_each_value(const params::QuorvinParams& params, Record& record, Visit&& visit) {
+    visit(params.mix, record.mix);
+    visit(params.output, record.output_gain);
+    visit(params.global_fb, record.global_feedback);
+    visit(params.damping, record.damping);
+    visit(params.stereo_spread, record.stereo_spread);
+    visit(params.node_count, record.node_count);
+    visit(params.freeze_mode, record.freeze_mode);
+    visit(params.node_links, record.node_links);
+
+    const params::ExciterParams& x = params.exciter;
+    auto& e = record.exciter;
+    visit(x.exc_source, e.source);
+    visit(x.exc_level, e.level);
+    visit(x.exc_trigger_mode, e.trigger_mode);
+    visit(x.exc_impulse_freq, e.impulse_freq);
+    visit(x.exc_impulse_fine, e.impulse_fine);
+    visit(x.exc_impulse_reso, e.impulse_resonance);
+    visit(x.exc_impulse_filter, e.impulse_filter);
+    visit(x.exc_impulse_decay, e.impulse_decay);
+    visit(x.exc_noise_dur, e.noise_duration);
+    visit(x.exc_noise_color, e.noise_color);
+    visit(x.exc_osc_freq, e.osc_freq);
+    visit(x.exc_osc_fine, e.osc_fine);
+    visit(x.exc_osc_wave, e.osc_waveform);
+    visit(x.exc_osc_decay, e.osc_decay);
+    visit(x.exc_retrig_rate, e.retrig_rate);
+    visit(x.exc_velocity, e.velocity_sensitivity);
+    visit(x.exc_pitch_track, e.pitch_tracking);
+    visit(x.exc_attack, e.attack);
+    visit(x.exc_spread, e.spread);
+
+    const params::ModulationParams& m = params.modulation;
+    auto& mod = record.modulation;
+    visit(m.mod_rate, mod.rate);
+    visit(m.mod_depth, mod.depth);
+    visit(m.mod_shape, mod.shape);
+    visit(m.mod_target, mod.target);
+    visit(m.mod_sync, mod.sync);
+    visit(m.mod_division, mod.division);
+
+    // Every node, active or not, so no node keeps values from before an apply.
+    for (size_t k = 0; k < record.nodes.size(); ++k) {
+        const params::NodeParams& p = params.nodes[k];
+        auto& n = record.nodes[k];
+        visit(p.delay_ms, n.delay_ms);
+        visit(p.delay_sync, n.delay_sync);
+        visit(p.delay_division, n.delay_division);
+        visit(p.filter_type, n.filter_type);
+        visit(p.filter_freq, n.filter_freq);
+        visit(p.filter_reso, n.filter_resonance);
+        visit(p.drive_type, n.drive_type);
+        visit(p.drive, n.drive_amount);
+        visit(p.gain, n.gain);
+        visit(p.invert, n.invert);
+        visit(p.mute, n.mute);
+    }
 }
 
 } // namespace
 
 void Preset::apply(fw::ParamSetter& setter, const params::QuorvinParams& params) const {
     Writer w(setter);
-    w.set(params.mix, mix);
-    w.set(params.output, output_gain);
-    w.set(params.global_fb, global_feedback);
-    w.set(params.damping, damping);
-    w.set(params.stereo_spread, stereo_spread);
-    w.set(params.node_count, node_count);
-    w.set(params.freeze_mode, freeze_mode);
-    w.set(params.node_links, node_links);
-
-    const params::ExciterParams& x = params.exciter;
-    w.set(x.exc_source, exciter.source);
-    w.set(x.exc_level, exciter.level);
-    w.set(x.exc_trigger_mode, exciter.trigger_mode);
-    w.set(x.exc_impulse_freq, exciter.impulse_freq);
-    w.set(x.exc_impulse_fine, exciter.impulse_fine);
-    w.set(x.exc_impulse_reso, exciter.impulse_resonance);
-    w.set(x.exc_impulse_filter, exciter.impulse_filter);
-    w.set(x.exc_impulse_decay, exciter.impulse_decay);
-    w.set(x.exc_noise_dur, exciter.noise_duration);
-    w.set(x.exc_noise_color, exciter.noise_color);
-    w.set(x.exc_osc_freq, exciter.osc_freq);
-    w.set(x.exc_osc_fine, exciter.osc_fine);
-    w.set(x.exc_osc_wave, exciter.osc_waveform);
-    w.set(x.exc_osc_decay, exciter.osc_decay);
-    w.set(x.exc_retrig_rate, exciter.retrig_rate);
-    w.set(x.exc_velocity, exciter.velocity_sensitivity);
-    w.set(x.exc_pitch_track, exciter.pitch_tracking);
-    w.set(x.exc_attack, exciter.attack);
-    w.set(x.exc_spread, exciter.spread);
-
-    const params::ModulationParams& m = params.modulation;
-    w.set(m.mod_rate, modulation.rate);
-    w.set(m.mod_depth, modulation.depth);
-    w.set(m.mod_shape, modulation.shape);
-    w.set(m.mod_target, modulation.target);
-    w.set(m.mod_sync, modulation.sync);
-    w.set(m.mod_division, modulation.division);
-
-    // Every node, active or not, so no node keeps values from before the apply.
-    for (size_t k = 0; k < nodes.size(); ++k) {
-        const params::NodeParams& p = params.nodes[k];
-        const NodePreset& n = nodes[k];
-        w.set(p.delay_ms, n.delay_ms);
-        w.set(p.delay_sync, n.delay_sync);
-        w.set(p.delay_division, n.delay_division);
-        w.set(p.filter_type, n.filter_type);
-        w.set(p.filter_freq, n.filter_freq);
-        w.set(p.filter_reso, n.filter_resonance);
-        w.set(p.drive_type, n.drive_type);
-        w.set(p.drive, n.drive_amount);
-        w.set(p.gain, n.gain);
-        w.set(p.invert, n.invert);
-        w.set(p.mute, n.mute);
-    }
+    for_each_value(params, *this,
+                   [&w](const auto& param, const auto& value) { w.set(param, value); });
 }
 
 Preset UserPreset::to_preset() const {
@@ -151,49 +148,14 @@ UserPreset UserPreset::from_params(const params::QuorvinParams& params, std::str
     UserPreset preset;
     preset.name = std::string(name);
     preset.description = std::string(description);
-    preset.mix = params.mix.value();
-    preset.output_gain = params.output.value();
-    preset.global_feedback = params.global_fb.value();
-    preset.damping = params.damping.value();
-    preset.stereo_spread = params.stereo_spread.value();
-    // The stored integers as they are: a host state may have put them out of range.
-    preset.node_count = params.node_count.value();
-    preset.freeze_mode = variant<params::FreezeModeParam>(params.freeze_mode);
-    preset.node_links = params.node_links.value();
-
-    const params::ExciterParams& x = params.exciter;
-    ExciterPreset& e = preset.exciter;
-    e.source = variant<params::ExciterSourceParam>(x.exc_source);
-    e.level = x.exc_level.value();
-    e.trigger_mode = variant<params::TriggerModeParam>(x.exc_trigger_mode);
-    e.impulse_freq = x.exc_impulse_freq.value();
-    e.impulse_fine = x.exc_impulse_fine.value();
-    e.impulse_resonance = x.exc_impulse_reso.value();
-    e.impulse_filter = variant<params::ImpulseFilterParam>(x.exc_impulse_filter);
-    e.impulse_decay = x.exc_impulse_decay.value();
-    e.noise_duration = x.exc_noise_dur.value();
-    e.noise_color = variant<params::NoiseColorParam>(x.exc_noise_color);
-    e.osc_freq = x.exc_osc_freq.value();
-    e.osc_fine = x.exc_osc_fine.value();
-    e.osc_waveform = variant<params::OscWaveformParam>(x.exc_osc_wave);
-    e.osc_decay = x.exc_osc_decay.value();
-    e.retrig_rate = x.exc_retrig_rate.value();
-    e.velocity_sensitivity = x.exc_velocity.value();
-    e.pitch_tracking = x.exc_pitch_track.value();
-    e.attack = x.exc_attack.value();
-    e.spread = x.exc_spread.value();
-
-    const params::ModulationParams& m = params.modulation;
-    ModulationPreset& mod = preset.modulation;
-    mod.rate = m.mod_rate.value();
-    mod.depth = m.mod_depth.value();
-    mod.shape = variant<params::LfoShapeParam>(m.mod_shape);
-    mod.target = variant<params::ModulationTargetParam>(m.mod_target);
-    mod.sync = m.mod_sync.value();
-    mod.division = variant<params::NoteDivision>(m.mod_division);
-
-    for (size_t k = 0; k < preset.nodes.size(); ++k)
-        capture_node(params.nodes[k], preset.nodes[k]);
+    // The stored values as they are: a host state may have put the integers out of range.
+    for_each_value(params, preset, [](const auto& param, auto& field) {
+        using Field = std::remove_cvref_t<decltype(field)>;
+        if constexpr (ParamEnum<Field>)
+            field = variant<Field>(param);
+        else
+            field = param.value();
+    });
     return preset;
 }
 
