@@ -63,7 +63,9 @@ struct MultiModeFilter {
             float a1_out[batch];
             float a2_out[batch];
             float a3_out[batch];
-            for (std::size_t i = 0; i < batch; ++i) {
+            // Over m, not the whole batch: a loop of a count known only at run
+            // time is vectorised as a loop rather than unrolled into pieces.
+            for (std::size_t i = 0; i < m; ++i) {
                 const Coefficients c = coefficients(g[i], resonances[i]);
                 k_out[i] = c.k;
                 a1_out[i] = c.a1;

@@ -14,7 +14,7 @@ constexpr double half_pi_lo = 6.123233995736766e-17; // pi/2 - half_pi_hi
 constexpr double quarter_pi = 0.7853981633974483;
 
 constexpr bool in_range(double a) {
-    return a >= 0.0 && a < half_pi_hi;
+    return (a >= 0.0) & (a < half_pi_hi); // both tests always run: no branch
 }
 
 // b where `mask` is all ones, a where it is zero, chosen on the bits: with
