@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
+#include "x11_parent_window.h"
 
 namespace fw::gui {
 namespace {
@@ -27,15 +25,9 @@ struct Probe {
 class X11ViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // xvfb-run may start us before its server accepts connections.
-        for (int i = 0; i < 50 && !display; ++i) {
-            display = XOpenDisplay(nullptr);
-            if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        display = test_support::open_test_display();
         if (!display) GTEST_SKIP() << "no X display";
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 320, 200, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
+        parent = test_support::map_parent_window(display, 320, 200);
         editor = make_test_editor([this](Context&, ParamSetter&) {
             ++probe.frames;
             probe.clicks += ImGui::IsMouseClicked(ImGuiMouseButton_Left);
@@ -45,11 +37,7 @@ protected:
             });
         });
     }
-    void TearDown() override {
-        if (!display) return;
-        XDestroyWindow(display, parent);
-        XCloseDisplay(display);
-    }
+    void TearDown() override { test_support::close_parent_window(display, parent); }
 
     std::unique_ptr<EditorView> open() {
         return EditorView::open(*editor, {WindowApi::X11, parent}, setter);

@@ -8,10 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
+#include "x11_parent_window.h"
 
 namespace fw::vst3::testing {
 namespace {
@@ -20,20 +19,11 @@ class ViewX11Test : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        for (int i = 0; i < 50 && !display; ++i) {
-            display = XOpenDisplay(nullptr);
-            if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        display = test_support::open_test_display();
         if (!display) GTEST_SKIP() << "no X display";
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 900, 580, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
+        parent = test_support::map_parent_window(display, 900, 580);
     }
-    void TearDown() override {
-        if (!display) return;
-        XDestroyWindow(display, parent);
-        XCloseDisplay(display);
-    }
+    void TearDown() override { test_support::close_parent_window(display, parent); }
 
     tresult attach(IPlugView* view) {
         return view->vtbl->attached(view, reinterpret_cast<void*>(parent),
