@@ -30,25 +30,6 @@ constexpr const char* architecture_folder = "x86_64-linux";
 constexpr const char* library_extension = ".so";
 #endif
 
-// The identifier's text form, the same on every platform (hosts print class ids this way).
-std::string uid_text(const char* bytes) {
-    unsigned char b[16];
-    std::memcpy(b, bytes, 16);
-    if constexpr (com_compatible) {
-        std::swap(b[0], b[3]);
-        std::swap(b[1], b[2]);
-        std::swap(b[4], b[5]);
-        std::swap(b[6], b[7]);
-    }
-    std::string text;
-    char hex[3];
-    for (unsigned char byte : b) {
-        std::snprintf(hex, sizeof hex, "%02X", byte);
-        text += hex;
-    }
-    return text;
-}
-
 std::string fixed_text(const char* text, std::size_t capacity) {
     return std::string(text, strnlen(text, capacity));
 }
@@ -388,6 +369,24 @@ Vst3Library::~Vst3Library() {
     release(factory_);
     if (exit_ != nullptr) exit_();
     dlclose(handle_);
+}
+
+std::string uid_text(const char* bytes, bool com_order) {
+    unsigned char b[16];
+    std::memcpy(b, bytes, 16);
+    if (com_order) {
+        std::swap(b[0], b[3]);
+        std::swap(b[1], b[2]);
+        std::swap(b[4], b[5]);
+        std::swap(b[6], b[7]);
+    }
+    std::string text;
+    char hex[3];
+    for (unsigned char byte : b) {
+        std::snprintf(hex, sizeof hex, "%02X", byte);
+        text += hex;
+    }
+    return text;
 }
 
 std::string vst3_library_path(const std::string& bundle_path) {

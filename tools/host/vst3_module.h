@@ -45,4 +45,8 @@ private:
 // The library inside a bundle, as hosts on this platform look for it.
 std::string vst3_library_path(const std::string& bundle_path);
 
+// An identifier's sixteen bytes as the hexadecimal text hosts print, undoing the platform's
+// memory order, so the text is the same on every platform.
+std::string uid_text(const char* bytes, bool com_order = fw::vst3::com_compatible);
+
 } // namespace quorvin::host

@@ -1,10 +1,10 @@
+#include "vst3_module.h"
+
 #include "vst3/factory.h"
 #include "vst3/text.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 
 namespace fw::vst3 {
@@ -211,25 +211,9 @@ TEST_F(FactoryTest, CreateInstance) {
     }
 }
 
-// Reads an identifier back into the hexadecimal text hosts print, undoing the platform's
-// memory order: the published form of every identifier.
+// The published form of every identifier, in the text hosts print.
 std::string uid_text(const Uid& uid, bool com_order) {
-    std::array<uint8_t, 16> b{};
-    for (int i = 0; i < 16; ++i)
-        b[i] = static_cast<uint8_t>(uid.bytes[i]);
-    if (com_order) {
-        std::swap(b[0], b[3]);
-        std::swap(b[1], b[2]);
-        std::swap(b[4], b[5]);
-        std::swap(b[6], b[7]);
-    }
-    std::string text;
-    char hex[3];
-    for (uint8_t byte : b) {
-        std::snprintf(hex, sizeof hex, "%02X", byte);
-        text += hex;
-    }
-    return text;
+    return quorvin::host::uid_text(uid.bytes, com_order);
 }
 
 TEST(Vst3Uid, InterfaceIdentifiersMatchTheirPublishedValues) {
