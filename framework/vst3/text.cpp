@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include "json/utf8.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -31,24 +33,6 @@ char32_t next_code_point(std::string_view text, std::size_t& at) {
     }
     at += length;
     return code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? replacement : code;
-}
-
-void append_utf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 } // namespace
@@ -94,7 +78,7 @@ std::string to_utf8(const char16* text, std::size_t max_units) {
         } else if (code >= 0xD800 && code <= 0xDFFF) {
             code = 0xFFFD;
         }
-        append_utf8(out, code);
+        json::append_utf8(out, code);
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "framework/gui/testing/draw_inspect.h"
 
+#include "json/utf8.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -19,19 +21,6 @@ struct GlyphRef {
 
 uint64_t uv_key(ImVec2 uv) {
     return uint64_t(std::bit_cast<uint32_t>(uv.x)) << 32 | std::bit_cast<uint32_t>(uv.y);
-}
-
-void append_utf8(std::string& out, unsigned int cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 } // namespace
@@ -83,7 +72,7 @@ std::vector<TextRun> read_texts(const ImDrawData& draw_data, std::span<const Bak
                         runs.back().text += ' ';
                 }
                 TextRun& run = runs.back();
-                append_utf8(run.text, ref.glyph->Codepoint);
+                json::append_utf8(run.text, ref.glyph->Codepoint);
                 run.bounds.min.x = std::min(run.bounds.min.x, tl.pos.x);
                 run.bounds.min.y = std::min(run.bounds.min.y, tl.pos.y);
                 run.bounds.max.x = std::max(run.bounds.max.x, br.pos.x);
