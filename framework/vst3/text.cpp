@@ -69,17 +69,10 @@ void copy_text(char16* dest, std::size_t capacity, std::string_view utf8) {
 std::string to_utf8(const char16* text, std::size_t max_units) {
     std::string out;
     if (text == nullptr) return out;
-    for (std::size_t i = 0; i < max_units && text[i] != 0; ++i) {
-        char32_t code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < max_units && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            code = 0xFFFD;
-        }
-        json::append_utf8(out, code);
-    }
+    std::size_t length = 0;
+    while (length < max_units && text[length] != 0)
+        ++length;
+    json::append_utf16(out, std::basic_string_view<char16>(text, length));
     return out;
 }
 

@@ -129,19 +129,7 @@ std::string lossy_utf8(std::string_view bytes) {
 // Unpaired surrogates become U+FFFD, so every entry gets a printable name.
 std::string lossy_utf8(std::wstring_view units) {
     std::string out;
-    const auto append = [&out](char32_t cp) { fw::json::append_utf8(out, cp); };
-    for (size_t i = 0; i < units.size(); ++i) {
-        const char32_t unit = units[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            append(0x10000 + ((unit - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
-            ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            append(0xFFFD);
-        } else {
-            append(unit);
-        }
-    }
+    fw::json::append_utf16(out, units);
     return out;
 }
 #endif
