@@ -234,6 +234,25 @@ const IPlugFrameVtbl frame_table = {
     },
 };
 
+// Drops every registration of `handler` (a plug-in may register one handler more than once),
+// with the reference the frame took for each; kResultFalse when there was none.
+template <class Handler, class Key, class RemoveFromLoop>
+tresult unregister(std::vector<std::pair<Handler*, Key>>& registrations, Handler* handler,
+                   RemoveFromLoop remove_from_loop) {
+    bool found = false;
+    for (auto it = registrations.begin(); it != registrations.end();) {
+        if (it->first != handler) {
+            ++it;
+            continue;
+        }
+        remove_from_loop(it->second);
+        fw::vst3::release(handler);
+        it = registrations.erase(it);
+        found = true;
+    }
+    return found ? kResultOk : kResultFalse;
+}
+
 const IRunLoopVtbl run_loop_table = {
     {[](void* s, const TUID id, void** obj) -> tresult {
          return frame_query(frame_of(s, 1), id, obj);
@@ -252,18 +271,7 @@ const IRunLoopVtbl run_loop_table = {
     },
     [](void* s, IEventHandler* handler) -> tresult {
         PlugFrame& f = frame_of(s, 1);
-        bool found = false;
-        for (auto it = f.handlers.begin(); it != f.handlers.end();) {
-            if (it->first != handler) {
-                ++it;
-                continue;
-            }
-            f.loop.remove_fd(it->second);
-            fw::vst3::release(handler);
-            it = f.handlers.erase(it);
-            found = true;
-        }
-        return found ? kResultOk : kResultFalse;
+        return unregister(f.handlers, handler, [&f](int fd) { f.loop.remove_fd(fd); });
     },
     [](void* s, ITimerHandler* handler, TimerInterval ms) -> tresult {
         PlugFrame& f = frame_of(s, 1);
@@ -276,18 +284,7 @@ const IRunLoopVtbl run_loop_table = {
     },
     [](void* s, ITimerHandler* handler) -> tresult {
         PlugFrame& f = frame_of(s, 1);
-        bool found = false;
-        for (auto it = f.timers.begin(); it != f.timers.end();) {
-            if (it->first != handler) {
-                ++it;
-                continue;
-            }
-            f.loop.remove_timer(it->second);
-            fw::vst3::release(handler);
-            it = f.timers.erase(it);
-            found = true;
-        }
-        return found ? kResultOk : kResultFalse;
+        return unregister(f.timers, handler, [&f](uint32_t id) { f.loop.remove_timer(id); });
     },
 };
 
