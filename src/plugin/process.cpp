@@ -6,6 +6,7 @@
 #include "params/enums.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -33,18 +34,18 @@ void Quorvin::modulate(float lfo_value, float depth, int32_t target) {
     using Target = params::ModulationTargetParam;
     const float m = lfo_value * depth;
     const float octaves = clamp_or_low(2.0f * m, -4.0f, 4.0f);
-    const std::size_t n = network.num_nodes;
+    // num_nodes is a plain field of the network; never index past its eight nodes.
+    const std::size_t n = std::min(network.num_nodes, dsp::FeedbackNetwork::max_nodes);
 
     switch (params::from_index<Target>(target)) {
     case Target::FilterCutoffs: {
         const float factor = fast_exp2(octaves);
         std::array<float, dsp::FeedbackNetwork::max_nodes> cutoffs;
-        const std::size_t count = n < cutoffs.size() ? n : cutoffs.size();
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < n; ++i)
             cutoffs[i] = clamp_or_low(base_filter_freqs[i] * factor, 20.0f, 20000.0f);
         // The filters also hold each cutoff below 0.49 x the sample rate; all
         // of them at once, which is far cheaper than one after the other.
-        network.set_filter_cutoffs(cutoffs.data(), count);
+        network.set_filter_cutoffs(cutoffs.data(), n);
         break;
     }
     case Target::Feedback:
