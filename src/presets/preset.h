@@ -75,12 +75,8 @@ struct ModulationPreset {
     friend bool operator==(const ModulationPreset&, const ModulationPreset&) = default;
 };
 
-// The record of the factory table and of every apply. Its texts are borrowed: factory rows
-// point at constant texts, and a preset built from a user preset has both empty.
-struct Preset {
-    std::string_view name;
-    std::string_view description;
-    PresetCategory category = PresetCategory::User;
+// The 121 parameter values both kinds of preset hold.
+struct PresetValues {
     float mix = 0.5f;
     float output_gain = 3.0f;
     float global_feedback = 0.8f;
@@ -94,27 +90,26 @@ struct Preset {
     std::array<NodePreset, PRESET_NODE_COUNT> nodes;
 
     // Writes all 121 parameters through `setter`, one plain set each, in host order and
-    // without gestures. Name, description and category play no part.
+    // without gestures. Names, descriptions and categories play no part.
     void apply(fw::ParamSetter& setter, const params::QuorvinParams& params) const;
+
+    friend bool operator==(const PresetValues&, const PresetValues&) = default;
+};
+
+// The record of the factory table and of every apply. Its texts are borrowed: factory rows
+// point at constant texts, and a preset built from a user preset has both empty.
+struct Preset : PresetValues {
+    std::string_view name;
+    std::string_view description;
+    PresetCategory category = PresetCategory::User;
 
     friend bool operator==(const Preset&, const Preset&) = default;
 };
 
 // A named snapshot that owns its texts: what the user saves, and the editor's CLEAR snapshot.
-struct UserPreset {
+struct UserPreset : PresetValues {
     std::string name;
     std::string description;
-    float mix = 0.5f;
-    float output_gain = 3.0f;
-    float global_feedback = 0.8f;
-    float damping = 0.0f;
-    float stereo_spread = 0.0f;
-    int32_t node_count = 4;
-    params::FreezeModeParam freeze_mode = params::FreezeModeParam::Off;
-    int32_t node_links = 1;
-    ExciterPreset exciter;
-    ModulationPreset modulation;
-    std::array<NodePreset, PRESET_NODE_COUNT> nodes;
 
     // The current value of every parameter, with copies of the two texts. An enumerated
     // parameter holding an index beyond its variants is captured as the first variant.
@@ -123,8 +118,6 @@ struct UserPreset {
 
     // The same parameter values as a `Preset` with empty texts and the category `User`.
     Preset to_preset() const;
-
-    void apply(fw::ParamSetter& setter, const params::QuorvinParams& params) const;
 
     friend bool operator==(const UserPreset&, const UserPreset&) = default;
 };

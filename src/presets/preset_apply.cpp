@@ -114,7 +114,7 @@ void for_each_value(const params::QuorvinParams& params, Record& record, Visit&&
 
 } // namespace
 
-void Preset::apply(fw::ParamSetter& setter, const params::QuorvinParams& params) const {
+void PresetValues::apply(fw::ParamSetter& setter, const params::QuorvinParams& params) const {
     Writer w(setter);
     for_each_value(params, *this,
                    [&w](const auto& param, const auto& value) { w.set(param, value); });
@@ -122,25 +122,8 @@ void Preset::apply(fw::ParamSetter& setter, const params::QuorvinParams& params)
 
 Preset UserPreset::to_preset() const {
     Preset preset;
-    preset.name = {};
-    preset.description = {};
-    preset.category = PresetCategory::User;
-    preset.mix = mix;
-    preset.output_gain = output_gain;
-    preset.global_feedback = global_feedback;
-    preset.damping = damping;
-    preset.stereo_spread = stereo_spread;
-    preset.node_count = node_count;
-    preset.freeze_mode = freeze_mode;
-    preset.node_links = node_links;
-    preset.exciter = exciter;
-    preset.modulation = modulation;
-    preset.nodes = nodes;
+    static_cast<PresetValues&>(preset) = *this;
     return preset;
-}
-
-void UserPreset::apply(fw::ParamSetter& setter, const params::QuorvinParams& params) const {
-    to_preset().apply(setter, params);
 }
 
 UserPreset UserPreset::from_params(const params::QuorvinParams& params, std::string_view name,
