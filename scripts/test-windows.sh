@@ -47,7 +47,6 @@ done
 echo "== Windows cross build ($build)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
-  -DCMAKE_PROJECT_INCLUDE="$PWD/tests/windows/windows_tests.cmake" \
   -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF -DQUORVIN_EDITOR=OFF >/dev/null
 cmake --build "$build" -j 4
 
@@ -170,8 +169,7 @@ if [[ ${QUORVIN_WINDOWS_BENCH:-0} == 1 ]]; then
     fail "the process-cost run under wine"
   echo "== Process cost, Linux build ($native)"
   cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PROJECT_INCLUDE="$PWD/tests/windows/windows_tests.cmake" \
-    -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF -DQUORVIN_EDITOR=OFF >/dev/null
+    -DQUORVIN_WINDOWS_CHECKS=ON -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF -DQUORVIN_EDITOR=OFF >/dev/null
   cmake --build "$native" -j 4 >/dev/null
   native_clap=$(find "$native" -name Quorvin.clap -type f | head -n1)
   "$native/tests/windows/quorvin_windows_plugin_check" "$native_clap" \

@@ -1,6 +1,5 @@
 # Console programs run under wine against the Windows build; each prints one "ok - ..." or
-# "not ok - ..." line per check and exits non-zero when a check failed. Paths are taken from this
-# file's folder because it is also included from the top-level folder.
+# "not ok - ..." line per check and exits non-zero when a check failed.
 set(windows_tests_dir ${CMAKE_CURRENT_LIST_DIR})
 set(windows_tests_output ${CMAKE_BINARY_DIR}/tests/windows)
 
