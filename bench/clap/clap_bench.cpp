@@ -29,6 +29,14 @@ struct MinimalHost {
     clap_host_t host{};
 };
 
+// An instance through the factory, as a host makes one.
+const clap_plugin_t* create_initialized(MinimalHost& host) {
+    const clap_plugin_t* plugin =
+        Entry::factory.create_plugin(&Entry::factory, &host.host, Entry::descriptor()->id);
+    plugin->init(plugin);
+    return plugin;
+}
+
 struct NoEvents {
     clap_input_events_t in{
         nullptr, [](const clap_input_events_t*) { return 0u; },
@@ -44,9 +52,7 @@ void BM_DirectProcess(benchmark::State& state) {
 void BM_ClapProcess(benchmark::State& state) {
     const auto frames = static_cast<uint32_t>(state.range(0));
     MinimalHost host;
-    const clap_plugin_t* plugin =
-        Entry::factory.create_plugin(&Entry::factory, &host.host, Entry::descriptor()->id);
-    plugin->init(plugin);
+    const clap_plugin_t* plugin = create_initialized(host);
     configure(*Wrapper<quorvin::Quorvin>::from(plugin)->plugin().shared_params);
     plugin->activate(plugin, sample_rate, frames, frames);
     plugin->start_processing(plugin);
@@ -100,9 +106,7 @@ void BM_ClapProcess(benchmark::State& state) {
 void BM_CreateInstance(benchmark::State& state) {
     MinimalHost host;
     for (auto _ : state) {
-        const clap_plugin_t* plugin =
-            Entry::factory.create_plugin(&Entry::factory, &host.host, Entry::descriptor()->id);
-        plugin->init(plugin);
+        const clap_plugin_t* plugin = create_initialized(host);
         benchmark::DoNotOptimize(plugin);
         plugin->destroy(plugin);
     }
@@ -111,9 +115,7 @@ void BM_CreateInstance(benchmark::State& state) {
 void BM_CreateAndActivate(benchmark::State& state) {
     MinimalHost host;
     for (auto _ : state) {
-        const clap_plugin_t* plugin =
-            Entry::factory.create_plugin(&Entry::factory, &host.host, Entry::descriptor()->id);
-        plugin->init(plugin);
+        const clap_plugin_t* plugin = create_initialized(host);
         plugin->activate(plugin, sample_rate, 1, 512);
         benchmark::DoNotOptimize(plugin);
         plugin->destroy(plugin);
