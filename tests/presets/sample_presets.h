@@ -69,19 +69,9 @@ inline UserPreset varied_user_preset() {
 // A factory row as the user preset it would be saved as.
 inline UserPreset user_preset_from_row(const Preset& row) {
     UserPreset p;
+    static_cast<PresetValues&>(p) = row;
     p.name = std::string(row.name);
     p.description = std::string(row.description);
-    p.mix = row.mix;
-    p.output_gain = row.output_gain;
-    p.global_feedback = row.global_feedback;
-    p.damping = row.damping;
-    p.stereo_spread = row.stereo_spread;
-    p.node_count = row.node_count;
-    p.freeze_mode = row.freeze_mode;
-    p.node_links = row.node_links;
-    p.exciter = row.exciter;
-    p.modulation = row.modulation;
-    p.nodes = row.nodes;
     return p;
 }
 
