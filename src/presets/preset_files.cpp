@@ -107,7 +107,36 @@ char ascii_upper(char c) {
 }
 
 #ifndef _WIN32
-// Bytes that cannot be decoded become U+FFFD, so every entry gets a printable name.
+// The bytes at `i` that begin a sequence but break off before it is complete (the maximal
+// subpart): one invalid sequence, however many of its bytes were right.
+size_t invalid_sequence_length(std::string_view bytes, size_t i) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    size_t expected = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        expected = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        expected = 2;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        expected = 3;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    }
+    size_t length = 1;
+    while (length <= expected && i + length < bytes.size()) {
+        const auto next = static_cast<unsigned char>(bytes[i + length]);
+        if (next < low || next > high) break;
+        low = 0x80;
+        high = 0xBF;
+        ++length;
+    }
+    return length;
+}
+
+// Each invalid sequence becomes one U+FFFD, so every entry gets a printable name.
 std::string lossy_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -117,7 +146,7 @@ std::string lossy_utf8(std::string_view bytes) {
         decode_at(bytes, i, length);
         if (length == 0) {
             out += "\xEF\xBF\xBD";
-            ++i;
+            i += invalid_sequence_length(bytes, i);
         } else {
             out.append(bytes.substr(i, length));
             i += length;

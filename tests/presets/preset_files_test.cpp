@@ -262,7 +262,11 @@ TEST_F(PresetFolder, ListingKeepsOnlyTheExactExtensionAndOpensNothing) {
         write_file(presets() / name, "not even JSON");
     fs::create_directories(presets() / "X.quorvin");
 #ifndef _WIN32
-    write_file(presets() / "\xFF\xFEodd.quorvin", "");
+    // Each invalid sequence shows as one U+FFFD: a sequence cut short is one, however many of
+    // its bytes were right; bytes that can begin nothing are one each.
+    for (const char* name : {"\xFF\xFEodd.quorvin", "cut\xE2\x82.quorvin", "\xF0\x9F\x98x.quorvin",
+                             "sur\xED\xA0\x80.quorvin"})
+        write_file(presets() / name, "");
 #endif
     const auto entries = list_user_presets(app_dir_);
     std::set<std::string> names;
@@ -272,7 +276,7 @@ TEST_F(PresetFolder, ListingKeepsOnlyTheExactExtensionAndOpensNothing) {
     }
     std::set<std::string> expected = {"kept", "a.b", "X", "garbage"};
 #ifndef _WIN32
-    expected.insert("\uFFFD\uFFFDodd");
+    expected.insert({"\uFFFD\uFFFDodd", "cut\uFFFD", "\uFFFDx", "sur\uFFFD\uFFFD\uFFFD"});
 #endif
     EXPECT_EQ(names, expected);
 }
