@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -299,6 +300,37 @@ TEST(PresetList, SortsByUnicodeLowerCaseKeepingTheFolderOrderOfEqualNames) {
               (std::vector<std::string>{"eclair#1", "Zebra#3", "ébène#2", "Éclair#0"}));
     EXPECT_EQ(unicode_lower_case("ÀÉÎ ΣΑΣ İ"), "àéî σας i̇");
 }
+
+#ifndef _WIN32
+// Points the per-user data folder at the test's own folder for the life of the object.
+class ScopedDataHome {
+public:
+    explicit ScopedDataHome(const fs::path& dir) {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
+        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    }
+    ~ScopedDataHome() {
+        if (old_)
+            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST_F(PresetFolder, WithoutAFolderGivenPresetsLiveBelowTheUserDataFolder) {
+    const ScopedDataHome data_home(app_dir_ / "data");
+    EXPECT_TRUE(list_user_presets().empty());
+    const auto saved = save_user_preset(named("Here"));
+    ASSERT_TRUE(saved.ok()) << saved.error().display_text();
+    const fs::path folder = app_dir_ / "data" / "Corvalent & Quill" / "Quorvin" / "Presets";
+    EXPECT_EQ(saved.value(), folder / "Here.quorvin");
+    EXPECT_EQ(list_user_presets(),
+              (std::vector<UserPresetEntry>{{"Here", folder / "Here.quorvin"}}));
+}
+#endif
 
 TEST_F(PresetFolder, ListingFindsSavedPresetsSorted) {
     for (const char* name : {"beta", "Alpha", "gamma"})
