@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 
 #ifndef _WIN32
@@ -205,6 +206,19 @@ TEST_F(PresetFolder, SavingOverAFolderFailsAndLeavesNothingBehind) {
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().kind, PresetError::Kind::Io);
     EXPECT_EQ(files_in_presets(), std::set<std::string>{"X.quorvin"});
+}
+
+TEST_F(PresetFolder, AValueNoFileCanHoldFailsTheSaveWithJsonAndKeepsTheOldFile) {
+    const auto first = save_user_preset(named("Keep"), app_dir_);
+    ASSERT_TRUE(first.ok());
+    const std::string before = read_file(first.value());
+    UserPreset broken = named("Keep");
+    broken.mix = std::numeric_limits<float>::quiet_NaN();
+    const auto saved = save_user_preset(broken, app_dir_);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().kind, PresetError::Kind::Json);
+    EXPECT_EQ(read_file(first.value()), before);
+    EXPECT_EQ(files_in_presets(), std::set<std::string>{"Keep.quorvin"});
 }
 
 TEST_F(PresetFolder, LoadFailuresAreIoOrJson) {
