@@ -20,12 +20,40 @@ float to_float(double value) {
 }
 
 std::optional<int64_t> parse_integer(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    // One optional sign: "+8" and "-8" read, "+-8" does not.
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
     if (text.empty() || text.front() == '+') return std::nullopt;
     int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+// The plain value whose text a normalised value shows. Many 32-bit plain values share one
+// normalised value, and the way back lands on just one of them: 41.25 ms comes back as
+// 41.250008 and 0.875 ms as 0.87499994, whose fixed-decimal texts round the other way. The
+// shortest decimal among the values that share the normalised value is the one a user, a
+// preset or a default put there whenever one did, so its text is the one to show. (Allocates
+// nothing, but texts are built on the main thread anyway.)
+float text_plain(const FloatRange& range, float normalized) {
+    const float plain = range.unnormalize(normalized);
+    const float shared = range.normalize(plain);
+    std::array<char, 48> buffer{};
+    for (int digits = 1; digits < 9; ++digits) {
+        const auto written =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<double>(plain),
+                          std::chars_format::scientific, digits - 1);
+        float candidate = 0.0f;
+        const auto read = std::from_chars(buffer.data(), written.ptr, candidate);
+        if (read.ec != std::errc() || read.ptr != written.ptr) continue;
+        if (candidate < range.min || candidate > range.max) continue;
+        const float n = range.normalize(candidate);
+        if (n == normalized || n == shared) return candidate;
+    }
+    return plain; // nine digits name every float
 }
 
 std::string integer_text(int64_t value) {
@@ -157,6 +185,11 @@ void Param::set_plain(double plain) {
 }
 
 std::string Param::to_text(double normalized, bool with_unit) const {
+    if (kind_ == ParamKind::Float) {
+        const float n =
+            static_cast<float>(std::isnan(normalized) ? 0.0 : std::clamp(normalized, 0.0, 1.0));
+        return plain_to_text(text_plain(range_, n), with_unit);
+    }
     return plain_to_text(normalized_to_plain(normalized), with_unit);
 }
 

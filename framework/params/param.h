@@ -79,8 +79,11 @@ public:
     // is left alone; the loader resets it when the sample rate is known.
     void set_plain(double plain);
 
-    // Texts from and to normalised values. `to_text` appends the unit when asked; the parsing
-    // trims white space and clamps the result into the range. Non-finite numbers are refused.
+    // Texts from and to normalised values. `to_text` appends the unit when asked; for a float
+    // it prints the shortest decimal that has this normalised value, so a value that was set
+    // (41.25 ms) reads as itself and not as the neighbour the way back lands on (41.250008).
+    // The parsing trims white space and clamps the result into the range. Non-finite numbers
+    // are refused.
     std::string to_text(double normalized, bool with_unit) const;
     std::optional<double> text_to_normalized(std::string_view text) const;
     std::string plain_to_text(double plain, bool with_unit) const;

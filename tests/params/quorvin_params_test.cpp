@@ -198,6 +198,34 @@ TEST(QuorvinParams, HostTextsWithAndWithoutUnit) {
         EXPECT_EQ(c.param.to_text(c.param.normalized(), c.with_unit), c.text) << c.param.name();
 }
 
+TEST(QuorvinParams, HostShowsTheTextOfTheValueSet) {
+    // Hosts ask for the text of a normalised value; it must be the text of the plain value
+    // that the default, a preset or the user set, also where that value sits on a rounding
+    // tie or a format threshold and the way back lands on its neighbour.
+    QuorvinParams p;
+    const float values[] = {0.875f,  41.25f,   0.5f,    0.125f, 1.25f,  13.25f, 99.95f,
+                            100.0f,  999.5f,   1000.0f, 1.0f,   10.0f,  0.75f,  0.145f,
+                            9999.5f, 10000.0f, 12.5f,   -12.5f, -0.05f, 0.9f,   2.9016f};
+    for (const fw::ParamEntry& entry : p.param_map()) {
+        if (entry.param->kind() != fw::ParamKind::Float) continue;
+        const auto& param = static_cast<const fw::FloatParam&>(*entry.param);
+        EXPECT_EQ(param.to_text(param.default_normalized(), true),
+                  param.plain_to_text(param.default_plain(), true))
+            << entry.id;
+        for (const float value : values) {
+            if (value < param.range().min || value > param.range().max) continue;
+            EXPECT_EQ(param.to_text(param.plain_to_normalized(value), true),
+                      param.plain_to_text(value, true))
+                << entry.id << " " << value;
+        }
+    }
+    // Values from the factory presets that sit on ties of their formats.
+    EXPECT_EQ(p.nodes[0].delay_ms.to_text(p.nodes[0].delay_ms.plain_to_normalized(41.25), true),
+              "41.2 ms");
+    EXPECT_EQ(p.nodes[0].delay_ms.to_text(p.nodes[0].delay_ms.plain_to_normalized(0.875), true),
+              "0.88 ms");
+}
+
 TEST(QuorvinParams, HostTextToValue) {
     QuorvinParams p;
     struct Case {

@@ -117,6 +117,43 @@ TEST(Param, TextsFollowTheKindRules) {
     EXPECT_EQ(sync.to_text(0.0, false), "Off");
 }
 
+TEST(Param, TextOfANormalisedValueIsTheTextOfTheValueSet) {
+    // The way back from a normalised value lands on a neighbour of the value that was set
+    // (41.25 -> 41.250008); the host must still be shown the value itself.
+    const fw::FloatParam time({.name = "Time",
+                               .default_value = 10.0f,
+                               .range = fw::FloatRange::skewed(0.1f, 10000.0f, 0.25f),
+                               .unit = " ms",
+                               .smoothing = fw::Smoothing::none(),
+                               .value_to_text = {},
+                               .text_to_value = {}});
+    const fw::FloatParam reso({.name = "Reso",
+                               .default_value = 0.5f,
+                               .range = fw::FloatRange::linear(0.0f, 0.99f),
+                               .unit = "",
+                               .smoothing = fw::Smoothing::none(),
+                               .value_to_text = {},
+                               .text_to_value = {}});
+    struct Case {
+        const fw::FloatParam& param;
+        float plain;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {time, 10.0f, "10.0 ms"},       {time, 41.25f, "41.25 ms"},
+        {time, 0.875f, "0.875 ms"},     {time, 100.0f, "100.0 ms"},
+        {time, 1000.0f, "1000.0 ms"},   {time, 0.1f, "0.1 ms"},
+        {time, 10000.0f, "10000.0 ms"}, {time, 1234.567f, "1234.567 ms"},
+        {reso, 0.99f, "0.99"}, // never a shorter neighbour outside the range ("1")
+        {reso, 0.37f, "0.37"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.param.to_text(c.param.plain_to_normalized(c.plain), true), c.text) << c.plain;
+        EXPECT_EQ(c.param.plain_to_text(c.plain, true), c.text) << c.plain;
+    }
+    EXPECT_EQ(time.to_text(time.default_normalized(), false), "10.0");
+}
+
 TEST(Param, HostTextConversion) {
     const auto gain = gain_param();
     const auto percent = percent_param();
@@ -144,6 +181,8 @@ TEST(Param, HostTextConversion) {
         {percent, "abc", std::nullopt},
         {count, " 5 ", 0.5},
         {count, "+8", 1.0},
+        {count, "-8", 0.0}, // clamped into the range
+        {count, "+-8", std::nullopt},
         {count, "99999999999", 1.0},
         {count, "5.5", std::nullopt},
         {count, "", std::nullopt},
