@@ -76,6 +76,19 @@ TEST(PluginObject, InitializeTakesTheRateAndClearsTheSound) {
     }
 }
 
+TEST(PluginObject, InitializeSnapsTheGlidingParametersToTheirValues) {
+    // Mix and output glide on the audio path; a fresh start must not glide in from a value
+    // the host replaced while the instance was inactive.
+    auto plugin = std::make_unique<Quorvin>();
+    plugin->initialize({48000.0f, 1, 512});
+    auto& p = *plugin->shared_params;
+    p.mix.set_normalized(0.2);
+    p.output.set_plain(-12.0);
+    plugin->initialize({48000.0f, 1, 512});
+    EXPECT_EQ(p.mix.next_smoothed(), p.mix.value());
+    EXPECT_EQ(p.output.next_smoothed(), -12.0f);
+}
+
 TEST(PluginObject, DeclaresItsIdentity) {
     const fw::PluginDescriptor& d = Quorvin::descriptor();
     EXPECT_EQ(d.name, "Quorvin");

@@ -255,10 +255,30 @@ TEST_F(Process, BuffersWithoutTwoChannelsAreLeftAlone) {
     process(buffer);
     for (float x : mono)
         EXPECT_EQ(x, 0.25f);
+    // The piece is empty, not lost: its note still acts.
+    EXPECT_TRUE(plugin->exciter.gate);
+    EXPECT_FLOAT_EQ(viz().get_trigger_indicator(), 0.85f);
 
     fw::StereoBuffer none;
     none.frame_count = 64;
     process(none);
+}
+
+TEST_F(Process, PublishedTempoKeepsTheLastOneTheHostReported) {
+    tempo = 120.0;
+    run(16);
+    ASSERT_EQ(viz().get_tempo(), 120.0f);
+    // No tempo, or one no host can mean, leaves the last known one in place.
+    for (std::optional<double> none :
+         {std::optional<double>(), std::optional<double>(0.0), std::optional<double>(-60.0),
+          std::optional<double>(std::nan(""))}) {
+        tempo = none;
+        run(16);
+        EXPECT_EQ(viz().get_tempo(), 120.0f) << none.value_or(-1.0);
+    }
+    tempo = 90.5;
+    run(0);
+    EXPECT_EQ(viz().get_tempo(), 90.5f);
 }
 
 TEST_F(Process, NonFiniteInputNeitherEscapesNorPoisonsTheNetwork) {
