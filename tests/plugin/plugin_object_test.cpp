@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace plugin_test {
 namespace {
@@ -96,12 +97,13 @@ TEST(PluginObject, DeclaresItsIdentity) {
     EXPECT_EQ(d.version, "0.2.1");
     EXPECT_EQ(d.clap_id, "com.corvalent.quorvin");
     EXPECT_EQ(d.clap_description, "A feedback network synthesizer");
-    ASSERT_EQ(d.clap_features.size(), 4u);
-    EXPECT_STREQ(d.clap_features[0], "audio-effect");
-    EXPECT_STREQ(d.clap_features[3], "reverb");
-    ASSERT_EQ(d.vst3_subcategories.size(), 4u);
-    EXPECT_STREQ(d.vst3_subcategories[0], "Fx");
-    EXPECT_STREQ(d.vst3_subcategories[3], "Stereo");
+    // Hosts read both lists in order.
+    const std::vector<std::string_view> features(d.clap_features.begin(), d.clap_features.end());
+    EXPECT_EQ(features,
+              (std::vector<std::string_view>{"audio-effect", "stereo", "delay", "reverb"}));
+    const std::vector<std::string_view> subcategories(d.vst3_subcategories.begin(),
+                                                      d.vst3_subcategories.end());
+    EXPECT_EQ(subcategories, (std::vector<std::string_view>{"Fx", "Delay", "Reverb", "Stereo"}));
     EXPECT_EQ(std::memcmp(d.vst3_class_id.data(), "CorvalentQuorvin", 16), 0);
     // Texts reach C interfaces as pointers: each must end in a zero byte.
     for (std::string_view text :
