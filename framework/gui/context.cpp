@@ -102,7 +102,7 @@ void apply_to_imgui(const Style& style, ImGuiStyle& out) {
     ImVec4* c = out.Colors;
     c[ImGuiCol_Text] = to_vec4(w.noninteractive.fg_stroke.color);
     c[ImGuiCol_TextDisabled] = to_vec4(Color32::rgb(0x60, 0x60, 0x60));
-    c[ImGuiCol_WindowBg] = to_vec4(v.panel_fill);
+    c[ImGuiCol_WindowBg] = to_vec4(v.window_fill); // panels paint their own fill
     c[ImGuiCol_ChildBg] = to_vec4(Color32::transparent());
     c[ImGuiCol_PopupBg] = to_vec4(v.window_fill);
     c[ImGuiCol_Border] = to_vec4(v.window_stroke.color);

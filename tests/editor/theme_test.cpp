@@ -183,3 +183,34 @@ TEST(EditorStyle, AButtonAtRestHoveredAndHeld) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(EditorStyle, WindowsAndPopupsAreFilledWithTheWindowFill) {
+    fw::gui::EditorConfig config;
+    config.state = std::make_shared<fw::gui::EditorState>(fw::gui::Size{300, 200});
+    config.build = &quorvin::editor::editor_build;
+    config.fonts = quorvin::editor::editor_fonts();
+    config.update = [](fw::gui::Context&, fw::ParamSetter&) {
+        ImGui::SetNextWindowPos(ImVec2(20, 30));
+        ImGui::SetNextWindowSize(ImVec2(120, 80));
+        ImGui::Begin("##dialog", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::End();
+        ImGui::SetNextWindowPos(ImVec2(200, 30));
+        ImGui::BeginTooltip();
+        ImGui::Dummy(ImVec2(40, 20));
+        ImGui::EndTooltip();
+    };
+    fw::gui::Editor editor(std::move(config));
+    fw::gui::Harness h(editor);
+    h.run_frames(3);
+
+    const auto fill = h.bounds_of(Color32::hex(0x191E19, 245));
+    ASSERT_TRUE(fill) << "window fill #191E19 at alpha 245";
+    EXPECT_NEAR(fill->min.x, 20.0f, 1.0f) << "the window";
+    EXPECT_NEAR(fill->min.y, 30.0f, 1.0f);
+    EXPECT_GT(fill->max.x, 200.0f) << "the tooltip";
+    EXPECT_FALSE(h.bounds_of(Color32::hex(0x09090B))) << "the panel fill is for panels only";
+}
+
+} // namespace
