@@ -1,5 +1,7 @@
 #include "framework/gui/fonts.h"
 
+#include <stb/stb_truetype.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,16 +31,30 @@ const ImWchar* font_glyph_ranges() {
     return ranges;
 }
 
+namespace {
+
+// Our font sizes are em sizes, as in typography; ImGui's size is the height
+// from the lowest descender to the highest ascender, about 1.16 em in DejaVu.
+float pixel_height_per_em(std::span<const unsigned char> data) {
+    stbtt_fontinfo info;
+    if (!stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
+        return 1.0f;
+    return stbtt_ScaleForMappingEmToPixels(&info, 1.0f) / stbtt_ScaleForPixelHeight(&info, 1.0f);
+}
+
+} // namespace
+
 std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, const FontConfig& config) {
     std::vector<BakedFont> baked;
     const auto add = [&](FontFamily family, float size) {
         const auto data = embedded_font_data(family);
+        const float pixel_height = size * pixel_height_per_em(data);
         ImFontConfig cfg;
         cfg.FontDataOwnedByAtlas = false; // the bytes are part of the library image
         cfg.OversampleH = 2;
         cfg.OversampleV = 1;
         ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data.data()),
-                                                  static_cast<int>(data.size()), size, &cfg,
+                                                  static_cast<int>(data.size()), pixel_height, &cfg,
                                                   font_glyph_ranges());
         baked.push_back({FontId{size, family}, font});
     };

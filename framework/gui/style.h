@@ -100,7 +100,7 @@ struct Visuals {
 enum class FontFamily : uint8_t { Proportional, Monospace };
 
 struct FontId {
-    float size = 12.0f;
+    float size = 12.0f; // the em, in points
     FontFamily family = FontFamily::Proportional;
 
     static constexpr FontId proportional(float size) { return {size, FontFamily::Proportional}; }

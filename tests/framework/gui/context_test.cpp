@@ -114,7 +114,6 @@ TEST(GuiFonts, EveryConfiguredSizeIsBakedWithTheGlyphsTheEditorDrawsWith) {
         u'A',           0x00D7 /* × */, 0x00B7 /* · */, 0x00B1 /* ± */, 0x2026 /* … */,
         0x2192 /* → */, 0x2500 /* ─ */, 0x2588 /* █ */, 0x2593 /* ▓ */, 0x2591 /* ░ */};
     for (const BakedFont& f : ctx.fonts()) {
-        EXPECT_FLOAT_EQ(f.font->FontSize, f.id.size);
         for (ImWchar c : needed)
             EXPECT_NE(f.font->FindGlyphNoFallback(c), nullptr)
                 << "U+" << std::hex << c << " missing at " << f.id.size;
@@ -125,11 +124,27 @@ TEST(GuiFonts, EveryConfiguredSizeIsBakedWithTheGlyphsTheEditorDrawsWith) {
     EXPECT_EQ(mono->FindGlyph(u'i')->AdvanceX, mono->FindGlyph(0x2588)->AdvanceX);
 }
 
+TEST(GuiFonts, ASizeIsTheEmOfTheFont) {
+    // DejaVu Sans Mono advances 1233/2048 em per character; the line is
+    // ascender to descender, 2384/2048 em.
+    Context ctx(FontConfig{{12.0f}, {11.0f, 26.0f}});
+    for (float size : {11.0f, 26.0f}) {
+        ImFont* mono = ctx.font(FontId::monospace(size));
+        EXPECT_NEAR(mono->FindGlyph(u'M')->AdvanceX, size * 1233.0f / 2048.0f, 0.02f) << size;
+        EXPECT_NEAR(mono->FontSize, size * 2384.0f / 2048.0f, 0.02f) << size;
+    }
+}
+
 TEST(GuiFonts, ASizeThatWasNotBakedDrawsWithTheNearestOfItsFamily) {
     Context ctx(FontConfig{{9.0f, 12.0f, 16.0f}, {11.0f}});
-    EXPECT_EQ(ctx.font(FontId::proportional(12.4f))->FontSize, 12.0f);
-    EXPECT_EQ(ctx.font(FontId::proportional(15.0f))->FontSize, 16.0f);
-    EXPECT_EQ(ctx.font(FontId::monospace(26.0f))->FontSize, 11.0f);
+    const auto baked = [&](FontId id) -> ImFont* {
+        for (const BakedFont& f : ctx.fonts())
+            if (f.id == id) return f.font;
+        return nullptr;
+    };
+    EXPECT_EQ(ctx.font(FontId::proportional(12.4f)), baked(FontId::proportional(12.0f)));
+    EXPECT_EQ(ctx.font(FontId::proportional(15.0f)), baked(FontId::proportional(16.0f)));
+    EXPECT_EQ(ctx.font(FontId::monospace(26.0f)), baked(FontId::monospace(11.0f)));
     EXPECT_EQ(ctx.font(FontId::monospace(26.0f))->ContainerAtlas,
               ctx.font(FontId::proportional(9))->ContainerAtlas);
 }
