@@ -9,12 +9,16 @@
 namespace quorvin::editor {
 
 /// The status strip's row (maker label, tempo, delay patterns, version, PANIC/CLEAR).
+/// On entry the cursor stands at the row's left end inside the strip's margins;
+/// the row is the strip's inner height (available().y) and its items are
+/// centred vertically in it.
 void draw_status_strip(Ui& ui, viz::VisualizationData& viz, const Theme& theme,
                        fw::ParamSetter& setter, const params::QuorvinParams& params);
 
 /// The preset selector at the right end of the header row. On entry the
 /// cursor stands at the row's top-right corner, 70 px short of its right edge:
-/// the selector lays itself out leftwards from there.
+/// the selector lays itself out leftwards from there. The last item is then the
+/// title group, whose height is the row's: the selector centres itself on it.
 void draw_preset_selector(Ui& ui, fw::ParamSetter& setter, const params::QuorvinParams& params,
                           viz::VisualizationData& viz, const Theme& theme);
 

@@ -88,6 +88,48 @@ TEST(EditorFrame, TitleRowStatusStripAndColumnHeaders) {
     EXPECT_GT(global->bounds.min.y, subtitle->bounds.max.y + 12.0f);
 }
 
+// The distance from `corner` to the nearest vertex painted in exactly `color`.
+float nearest_vertex(const ImDrawData& d, ImVec2 corner, Color32 color) {
+    float nearest = 1e9f;
+    for (int l = 0; l < d.CmdListsCount; ++l)
+        for (const ImDrawVert& v : d.CmdLists[l]->VtxBuffer)
+            if (v.col == color.packed())
+                nearest = std::min(nearest, std::hypot(v.pos.x - corner.x, v.pos.y - corner.y));
+    return nearest;
+}
+
+TEST(EditorFrame, TheStatusStripHasRoundedUpperCornersAndASeparatorAlongItsTop) {
+    EditorFixture f;
+    auto h = f.open();
+    h->run_frames(2);
+    const Color32 fill = Color32::hex(0x1C1E1C);
+    const float top = height - 28.0f;
+    // A corner of radius 8 keeps its fill 8 (1 - 1/sqrt 2) px away from the square corner.
+    EXPECT_GT(nearest_vertex(h->draw_data(), ImVec2(0, top), fill), 2.0f);
+    EXPECT_GT(nearest_vertex(h->draw_data(), ImVec2(width, top), fill), 2.0f);
+    EXPECT_LT(nearest_vertex(h->draw_data(), ImVec2(0, height), fill), 1.0f);
+    EXPECT_LT(nearest_vertex(h->draw_data(), ImVec2(width, height), fill), 1.0f);
+
+    // The separator: a 1 px line in the non-interactive stroke across the strip's top.
+    std::optional<fw::gui::Rect> strip_line;
+    const ImDrawData& d = h->draw_data();
+    for (int l = 0; l < d.CmdListsCount; ++l)
+        for (const ImDrawVert& v : d.CmdLists[l]->VtxBuffer) {
+            if (v.col != Color32::hex(0x27272A).packed() || v.pos.y < top - 1.0f) continue;
+            if (!strip_line) strip_line = fw::gui::Rect{{v.pos.x, v.pos.y}, {v.pos.x, v.pos.y}};
+            strip_line->min = {std::min(strip_line->min.x, v.pos.x),
+                               std::min(strip_line->min.y, v.pos.y)};
+            strip_line->max = {std::max(strip_line->max.x, v.pos.x),
+                               std::max(strip_line->max.y, v.pos.y)};
+        }
+    ASSERT_TRUE(strip_line);
+    EXPECT_NEAR(strip_line->min.x, 0.0f, 0.6f);
+    EXPECT_NEAR(strip_line->max.x, width, 0.6f);
+    // Anti-aliased lines widen their quads; the middle stays on the strip's edge.
+    EXPECT_NEAR((strip_line->min.y + strip_line->max.y) / 2, top + 0.5f, 0.6f);
+    EXPECT_LT(strip_line->height(), 4.0f);
+}
+
 TEST(EditorFrame, DividersRunDownTheColumnRowInTheMiddleOfEachGap) {
     EditorFixture f;
     auto h = f.open();
