@@ -147,6 +147,44 @@ TEST(EditorFrame, DividersRunDownTheColumnRowInTheMiddleOfEachGap) {
     }
 }
 
+TEST(EditorFrame, HeaderRowSeparatorAndColumnsStackWithTheirSpaces) {
+    EditorFixture f;
+    auto h = f.open();
+    h->run_frames(2);
+    const Color32 stroke = Color32::hex(0x27272A);
+
+    // The separator: one line across the panel's inner width, under the header row
+    // (the dividers below it are the other lines in this stroke).
+    const float x1 = panel_margin + 178.0f;
+    const float x2 = panel_margin + 554.0f;
+    std::optional<fw::gui::Rect> separator;
+    const ImDrawData& d = h->draw_data();
+    for (int l = 0; l < d.CmdListsCount; ++l)
+        for (const ImDrawVert& v : d.CmdLists[l]->VtxBuffer) {
+            if (v.col != stroke.packed() || v.pos.y > height / 2) continue;
+            if (std::fabs(v.pos.x - x1) < 3.0f || std::fabs(v.pos.x - x2) < 3.0f) continue;
+            if (!separator) separator = fw::gui::Rect{{v.pos.x, v.pos.y}, {v.pos.x, v.pos.y}};
+            separator->min = {std::min(separator->min.x, v.pos.x),
+                              std::min(separator->min.y, v.pos.y)};
+            separator->max = {std::max(separator->max.x, v.pos.x),
+                              std::max(separator->max.y, v.pos.y)};
+        }
+    ASSERT_TRUE(separator);
+    EXPECT_NEAR(separator->min.x, panel_margin, 0.6f);
+    EXPECT_NEAR(separator->max.x, width - panel_margin, 0.6f);
+    const float separator_y = (separator->min.y + separator->max.y) / 2;
+
+    // Under the subtitle: item spacing 8, 12 px of space, half the separator's 6.
+    const auto subtitle = h->find_text("Feedback Network Synthesizer");
+    ASSERT_TRUE(subtitle);
+    EXPECT_NEAR(separator_y - subtitle->bounds.max.y, 8.0f + 12.0f + 3.0f, 3.0f);
+
+    // The columns start below the separator's 6 px: item spacing 8, then 8 px of space.
+    const auto divider = vertical_line_at(d, x1, stroke);
+    ASSERT_TRUE(divider);
+    EXPECT_NEAR(divider->first - separator_y, 3.0f + 8.0f + 8.0f, 1.0f);
+}
+
 TEST(EditorFrame, FramesReadButNeverWriteParameters) {
     EditorFixture f;
     auto h = f.open();
