@@ -88,7 +88,8 @@ TEST(JsonReader, DeepNestingUsesNoStack) {
     std::string objects;
     for (std::size_t i = 0; i < depth; ++i)
         objects += "{\"\":";
-    objects += "0" + std::string(depth, '}');
+    objects += '0';
+    objects.append(depth, '}');
     EXPECT_TRUE(is_one_value(objects));
     EXPECT_FALSE(is_one_value(std::string(depth, '[')));
 }
