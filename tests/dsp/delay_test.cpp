@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -125,6 +126,40 @@ TEST(InterpolatedDelay, ShortestLineWorksAtEveryDelay) {
         EXPECT_EQ(delay.delay_samples, 1.0f);
         for (int n = 0; n < 20; ++n)
             EXPECT_TRUE(std::isfinite(delay.process(static_cast<float>(n))));
+    }
+}
+
+TEST(InterpolatedDelay, ReadsFollowTheCatmullRomFormulaInFloat) {
+    // Arbitrary samples and delays against the read written out step by step:
+    // position, floor and fraction, taps modulo L, then the cubic in its order.
+    constexpr std::size_t length = 37;
+    InterpolatedDelay delay(length);
+    std::vector<float> stored(length, 0.0f);
+    std::size_t write = 0;
+    uint32_t noise = 99;
+    auto next = [&noise] {
+        noise = noise * 1103515245u + 12345u;
+        return static_cast<float>(noise >> 8) * 0x1p-24f;
+    };
+    for (int n = 0; n < 3000; ++n) {
+        if (n % 7 == 0) delay.set_delay_samples(1.0f + next() * 32.0f);
+        const float x = next() * 2.0f - 1.0f;
+        stored[write] = x;
+        float p = static_cast<float>(write) - delay.delay_samples;
+        if (p < 0.0f) p += static_cast<float>(length);
+        const std::size_t i = static_cast<std::size_t>(std::floor(p));
+        const float t = p - std::trunc(p);
+        const float y0 = stored[(length + i - 1) % length];
+        const float y1 = stored[i % length];
+        const float y2 = stored[(i + 1) % length];
+        const float y3 = stored[(i + 2) % length];
+        const float c1 = 0.5f * (y2 - y0);
+        const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+        const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+        const float expected = ((c3 * t + c2) * t + c1) * t + y1;
+        write = (write + 1) % length;
+        ASSERT_EQ(delay.process(x), expected)
+            << "sample " << n << ", delay " << delay.delay_samples;
     }
 }
 

@@ -79,5 +79,32 @@ TEST(PreciseTanh, WithinOneUnitOfTheTrueValueEverywhere) {
     EXPECT_TRUE(std::isnan(precise_tanh(std::numeric_limits<float>::quiet_NaN())));
 }
 
+TEST(Drive, ShapesFollowTheirFloatFormulasExactly) {
+    // Sweeps of amounts and inputs against each shape written out in 32-bit
+    // float; the soft shape against the hyperbolic tangent rounded to float.
+    for (uint8_t type : {Drive::Soft, Drive::Hard, Drive::Fold, Drive::Bit}) {
+        for (float a : {0.001f, 0.013f, 0.25f, 0.5f, 0.77f, 1.0f}) {
+            Drive drive{a, type};
+            for (float x = -1.7f; x < 1.7f; x += 0.0123f) {
+                const float c = (4.0f * a + 1.0f) * x;
+                float s;
+                if (type == Drive::Soft) {
+                    s = static_cast<float>(std::tanh(static_cast<double>(c)));
+                } else if (type == Drive::Hard) {
+                    s = std::clamp(c, -1.0f, 1.0f);
+                } else if (type == Drive::Fold) {
+                    const float u = 0.25f * c + 0.25f;
+                    s = 4.0f * std::fabs(u - std::floor(u) - 0.5f) - 1.0f;
+                } else {
+                    const float levels = std::max(2.0f, 256.0f * (1.0f - 0.95f * a));
+                    s = std::round(x * levels) / levels;
+                }
+                ASSERT_EQ(drive.process(x), x * (1.0f - a) + s * a)
+                    << "type " << int(type) << " amount " << a << " input " << x;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace quorvin::dsp

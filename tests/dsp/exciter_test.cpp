@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -239,6 +240,72 @@ TEST(Exciter, ResetStopsEverythingAndKeepsSettings) {
     EXPECT_EQ(exciter.attack_ms, 5.0f);
     EXPECT_EQ(exciter.source, Exciter::Oscillator);
     EXPECT_EQ(exciter.process(), 0.0f);
+}
+
+TEST(Exciter, SettersClampAndSendNotANumberToTheLowerBound) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Exciter exciter;
+    exciter.set_sample_rate(44100.0f);
+
+    exciter.set_osc_decay(nan);
+    EXPECT_EQ(exciter.osc_decay_ms, 1.0f);
+    EXPECT_EQ(exciter.osc_decay_coef, std::pow(0.001f, 1.0f / (1.0f / 1000.0f * 44100.0f)));
+    exciter.set_attack(nan);
+    EXPECT_EQ(exciter.attack_ms, 0.0f);
+    EXPECT_EQ(exciter.attack_increment, 1.0f);
+    exciter.set_impulse_decay(nan);
+    EXPECT_EQ(exciter.impulse.max_length, 44u); // 1 ms at 44,100 Hz, truncated
+    exciter.set_noise_duration(nan);
+    EXPECT_EQ(exciter.noise.duration_ms, 1.0f);
+    exciter.trigger_with_velocity_and_note(nan, 64);
+    EXPECT_EQ(exciter.velocity, 0.0f);
+}
+
+TEST(Exciter, GateModeLetsImpulseAndNoisePlayOut) {
+    for (uint8_t source : {Exciter::Impulse, Exciter::NoiseBurst}) {
+        Exciter gated;
+        Exciter triggered;
+        for (Exciter* e : {&gated, &triggered}) {
+            e->set_sample_rate(44100.0f);
+            e->source = source;
+            e->impulse.resonance = 0.9f;
+            e->trigger_with_velocity_and_note(1.0f, 60);
+        }
+        gated.trigger_mode = Exciter::Gate;
+        for (int n = 0; n < 1000; ++n) {
+            if (n == 10) gated.note_off();
+            ASSERT_EQ(gated.process(), triggered.process()) << int(source) << ", " << n;
+        }
+        EXPECT_FALSE(gated.gate);
+    }
+}
+
+TEST(Exciter, RetriggerRestartsOnlyTheSource) {
+    // Velocity and pitch set at the note-on stay, and the attack ramp runs on
+    // across a restart instead of starting again from silence.
+    Exciter exciter = square_exciter();
+    exciter.trigger_mode = Exciter::Retrigger;
+    exciter.retrigger_rate = 441.0f; // every 100 samples
+    exciter.velocity_sensitivity = 1.0f;
+    exciter.pitch_track = true;
+    exciter.set_attack(10.0f); // 441 samples
+    exciter.level = 1.0f;
+    exciter.trigger_with_velocity_and_note(0.5f, 81);
+    exciter.osc_frequency = 300.0f; // the owner's setting, not the note's
+    float ramp = 0.0f;
+    for (int n = 0; n < 300; ++n) {
+        const float y = exciter.process();
+        if (n == 99 || n == 199) {
+            // The restart sample: square at phase 0 times the running ramp.
+            EXPECT_FLOAT_EQ(y, -0.5f * ramp) << n;
+            EXPECT_GT(ramp, 0.2f);
+        }
+        ramp += exciter.attack_increment;
+    }
+    EXPECT_EQ(exciter.velocity, 0.5f);
+    EXPECT_EQ(exciter.note, 81);
+    EXPECT_EQ(exciter.osc_frequency, 300.0f);
+    EXPECT_FALSE(exciter.attack_done);
 }
 
 } // namespace

@@ -235,5 +235,31 @@ TEST(PreciseTan, ArgumentsOutsideTheFilterRangeKeepTheLibraryResult) {
             << x;
 }
 
+TEST(MultiModeFilter, StepFollowsTheStateVariableFormulaInFloat) {
+    // Every mode against the step written out in its order, on an irregular
+    // input, with the coefficients the filter holds.
+    for (uint8_t mode : {MultiModeFilter::LowPass, MultiModeFilter::HighPass,
+                         MultiModeFilter::BandPass, MultiModeFilter::BandReject}) {
+        MultiModeFilter filter;
+        filter.set_sample_rate(48000.0f);
+        filter.set_cutoff(2345.6f);
+        filter.set_resonance(0.83f);
+        filter.mode = mode;
+        float ic1 = 0.0f;
+        float ic2 = 0.0f;
+        for (int n = 0; n < 2000; ++n) {
+            const float x = std::sin(0.37f * static_cast<float>(n)) + (n % 11 == 0 ? 0.8f : 0.0f);
+            const float w = x - ic2;
+            const float bp = filter.a1 * ic1 + filter.a2 * w;
+            const float lp = ic2 + filter.a2 * ic1 + filter.a3 * w;
+            ic1 = 2.0f * bp - ic1;
+            ic2 = 2.0f * lp - ic2;
+            const float hp = x - filter.k * bp - lp;
+            const float outputs[] = {lp, hp, bp, hp + lp};
+            ASSERT_EQ(filter.process(x), outputs[mode]) << "mode " << int(mode) << ", " << n;
+        }
+    }
+}
+
 } // namespace
 } // namespace quorvin::dsp

@@ -26,6 +26,9 @@ TEST(Limiter, WorkedSamples) {
     const StereoSample second = limiter.process_stereo(0.5f, 0.0f);
     const float c = limiter.release_coef;
     EXPECT_FLOAT_EQ(second.left, 0.5f * 0.94f / (c * 2.0f + (1.0f - c) * 0.5f));
+    // Exactly, in the order of the release step: (1 - c) × peak + c × envelope.
+    EXPECT_EQ(limiter.envelope, (1.0f - c) * 0.5f + c * 2.0f);
+    EXPECT_EQ(second.left, 0.5f * (0.94f / limiter.envelope));
 
     // Stereo-linked: the louder channel sets the gain of both.
     Limiter linked;

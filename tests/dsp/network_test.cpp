@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace quorvin::dsp {
@@ -101,6 +102,10 @@ TEST(FeedbackNetwork, PanGainsAtSpreadZeroAndOne) {
     EXPECT_EQ(network.stereo_spread, 1.0f);
     network.set_stereo_spread(-1.0f);
     EXPECT_EQ(network.stereo_spread, 0.0f);
+    network.set_stereo_spread(1.0f);
+    network.set_stereo_spread(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(network.stereo_spread, 0.0f);
+    EXPECT_FLOAT_EQ(network.pan_left[0], 0.70710677f);
 }
 
 TEST(FeedbackNetwork, TwoNodesMixToTheCentreOrToTheSides) {
@@ -245,6 +250,134 @@ TEST(FeedbackNetwork, SamplesEqualTheNodeByNodeRecipeExactly) {
         for (std::size_t k = 0; k < 8; ++k)
             EXPECT_EQ(network.nodes[k].last_output, reference.nodes[k].last_output) << k;
     }
+}
+
+// The whole per-sample recipe written out literally, freeze ramp and input
+// gate included, with the exciter shares of all three spread ranges and any
+// input routing. Runs each node through Node::process, one after the other.
+StereoSample literal_sample(FeedbackNetwork& net, float in_l, float in_r, float e, float s) {
+    const std::size_t n = net.num_nodes;
+    if (n == 0) return {};
+    float f = net.freeze_target;
+    if (net.freeze_ramp_remaining > 0.0f) {
+        net.freeze_ramp_remaining -= 1.0f;
+        const float t = 1.0f - net.freeze_ramp_remaining / net.freeze_ramp_length;
+        const float t2 = t * t;
+        f = net.freeze_start + (net.freeze_target - net.freeze_start) * (3.0f - 2.0f * t) * t2;
+    }
+    const float g = net.freeze_mode == FeedbackNetwork::Full ? 0.0f : 1.0f;
+    const float fbe = (net.frozen ? f : net.feedback) * (1.0f - net.damping);
+    float acc[8] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k != i) acc[k] += (net.matrix.gains[i][k] * net.nodes[i].last_output) * fbe;
+        }
+    }
+    const float l = in_l * g;
+    const float r = in_r * g;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (net.input_left[k]) acc[k] += l;
+        if (net.input_right[k]) acc[k] += r;
+    }
+    const float x = e * g;
+    const float nf = static_cast<float>(n);
+    float fed[8];
+    for (std::size_t k = 0; k < n; ++k) {
+        if (s <= 0.0f) {
+            fed[k] = k == 0 ? acc[k] + x : acc[k];
+        } else if (s < 1.0f && n > 1) {
+            fed[k] = acc[k] + (k == 0 ? x * ((1.0f / nf - 1.0f) * s + 1.0f) : x * s / nf);
+        } else {
+            fed[k] = acc[k] + x / nf;
+        }
+    }
+    float y[8];
+    for (std::size_t k = 0; k < n; ++k)
+        y[k] = net.nodes[k].process(fed[k]);
+    float left = 0.0f;
+    float right = 0.0f;
+    for (std::size_t k = 0; k < n; ++k) {
+        left += net.pan_left[k] * y[k];
+        right += net.pan_right[k] * y[k];
+    }
+    return {net.normalization * left, net.normalization * right};
+}
+
+TEST(FeedbackNetwork, SamplesFollowTheRecipeThroughFreezeSpreadAndRouting) {
+    auto build = [] {
+        FeedbackNetwork network(line_length);
+        network.set_sample_rate(48000.0f);
+        network.set_num_nodes(8);
+        network.set_stereo_spread(0.6f);
+        network.feedback = 0.9f;
+        network.damping = 0.2f;
+        network.input_left = {true, false, true, false, false, false, true, false};
+        network.input_right = {false, true, true, false, false, true, false, false};
+        for (std::size_t k = 0; k < 8; ++k) {
+            Node& node = network.nodes[k];
+            node.delay.set_delay_samples(k == 0 ? 1.25f : 11.7f * static_cast<float>(k + 1));
+            node.filter.mode = static_cast<uint8_t>((k + 2) % 5);
+            node.filter.set_resonance(0.1f * static_cast<float>(k));
+            node.drive.drive_type = static_cast<uint8_t>(k % 4);
+            node.drive.amount = 0.1f * static_cast<float>(k);
+            node.invert = k == 4;
+        }
+        network.reset();
+        return network;
+    };
+    FeedbackNetwork network = build();
+    FeedbackNetwork reference = build();
+    // Block starts and what the owner changes there: freeze engaged, switched,
+    // repeated, left and re-engaged mid-ramp; node count and spread moved.
+    struct Change {
+        int at;
+        uint8_t freeze;
+        std::size_t nodes;
+        float spread;
+    };
+    const Change changes[] = {
+        {0, FeedbackNetwork::Off, 8, 0.6f},          {300, FeedbackNetwork::Full, 8, 0.6f},
+        {900, FeedbackNetwork::Partial, 5, 1.0f},    {1500, FeedbackNetwork::Partial, 5, 0.0f},
+        {2100, FeedbackNetwork::WithInput, 8, 0.3f}, {7500, FeedbackNetwork::Off, 8, 0.3f},
+        {7600, FeedbackNetwork::Full, 2, 0.3f},      {9000, 7, 3, 0.9f},
+        {9800, FeedbackNetwork::Partial, 8, 0.45f},
+    };
+    const float exciter_spreads[] = {-0.5f, 0.0f, 0.3f, 0.999f, 1.0f, 1.7f};
+    uint32_t noise = 7;
+    std::size_t next = 0;
+    for (int s = 0; s < 11000; ++s) {
+        if (next < std::size(changes) && changes[next].at == s) {
+            const Change& c = changes[next++];
+            for (FeedbackNetwork* net : {&network, &reference}) {
+                net->feedback = 0.9f - 0.05f * static_cast<float>(next);
+                net->set_num_nodes(c.nodes);
+                net->set_stereo_spread(c.spread);
+                net->set_freeze_mode(c.freeze);
+            }
+        }
+        // Every node's cutoff moves each sample, as the LFO's cutoff target does.
+        float cutoffs[8];
+        for (std::size_t k = 0; k < 8; ++k) {
+            cutoffs[k] = 500.0f * static_cast<float>(k + 1) *
+                         (1.5f + std::sin(0.002f * static_cast<float>(s) + static_cast<float>(k)));
+            reference.nodes[k].filter.set_cutoff(cutoffs[k]);
+        }
+        network.set_filter_cutoffs(cutoffs, 8);
+
+        noise = noise * 1103515245u + 12345u;
+        const float in_l = static_cast<float>(noise >> 8) * 0x1p-24f - 0.5f;
+        const float in_r = 0.25f * std::sin(0.03f * static_cast<float>(s));
+        const float e = s % 450 == 0 ? 1.0f : (s % 450 == 1 ? -0.5f : 0.0f);
+        const float spread = exciter_spreads[(s / 450) % std::size(exciter_spreads)];
+        const StereoSample got = network.process_with_exciter(in_l, in_r, e, spread);
+        const StereoSample want = literal_sample(reference, in_l, in_r, e, spread);
+        ASSERT_EQ(got.left, want.left) << "sample " << s;
+        ASSERT_EQ(got.right, want.right) << "sample " << s;
+        ASSERT_EQ(network.freeze_ramp_remaining, reference.freeze_ramp_remaining) << s;
+    }
+    for (std::size_t k = 0; k < 8; ++k)
+        EXPECT_EQ(network.nodes[k].last_output, reference.nodes[k].last_output) << k;
+    EXPECT_TRUE(network.frozen);
 }
 
 TEST(FeedbackNetwork, InactiveNodesKeepTheirStateAndResume) {
