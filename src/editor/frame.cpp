@@ -57,6 +57,21 @@ void paint_unclipped(ImVec2 min, ImVec2 max, Paint&& paint) {
     draw->PopClipRect();
 }
 
+// A column lays its items out in its own width but paints, like any region of
+// the panel, up to the panel's clip edges: what a page draws at a column's edge
+// (a widget's grown frame, a glow) is not cut off there.
+template <class Draw>
+void column(const char* id, ImVec2 size, Draw&& draw) {
+    const ImDrawList* panel = ImGui::GetWindowDrawList();
+    const ImVec2 clip_min = panel->GetClipRectMin();
+    const ImVec2 clip_max = panel->GetClipRectMax();
+    ImGui::BeginChild(id, size, false, column_flags);
+    ImGui::PushClipRect(clip_min, clip_max, false);
+    draw();
+    ImGui::PopClipRect();
+    ImGui::EndChild();
+}
+
 void draw_status_panel(Ui& ctx, fw::ParamSetter& setter, const params::QuorvinParams& params,
                        viz::VisualizationData& viz, const Theme& theme, ImVec2 display) {
     const ImVec2 pos(0.0f, display.y - status_strip_height);
@@ -149,26 +164,23 @@ ColumnEdges draw_main_columns(Ui& ui, fw::ParamSetter& setter, const params::Quo
 
     float x = origin.x;
     ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
-    ImGui::BeginChild("##global_column", ImVec2(global_column_width, height), false, column_flags);
-    draw_global_column(ui, setter, params, theme);
-    ImGui::EndChild();
+    column("##global_column", ImVec2(global_column_width, height),
+           [&] { draw_global_column(ui, setter, params, theme); });
 
     x += global_column_width + column_gap;
     edges.x1 = x;
     x += column_gap;
     ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
-    ImGui::BeginChild("##tabs_column", ImVec2(tabs_column_width, height), false, column_flags);
-    draw_tabs_column(ui, setter, params, viz, theme);
-    ImGui::EndChild();
+    column("##tabs_column", ImVec2(tabs_column_width, height),
+           [&] { draw_tabs_column(ui, setter, params, viz, theme); });
 
     x += tabs_column_width + column_gap;
     edges.x2 = x;
     x += column_gap;
     ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
     const float rest = std::max(origin.x + available.x - x, 1.0f);
-    ImGui::BeginChild("##network_column", ImVec2(rest, height), false, column_flags);
-    draw_network_column(ui, theme, params, viz);
-    ImGui::EndChild();
+    column("##network_column", ImVec2(rest, height),
+           [&] { draw_network_column(ui, theme, params, viz); });
 
     // One item spanning the whole row, so the panel sees where the row ends.
     ImGui::SetCursorScreenPos(origin);

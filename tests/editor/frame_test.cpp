@@ -185,6 +185,39 @@ TEST(EditorFrame, HeaderRowSeparatorAndColumnsStackWithTheirSpaces) {
     EXPECT_NEAR(divider->first - separator_y, 3.0f + 8.0f + 8.0f, 1.0f);
 }
 
+TEST(EditorFrame, ColumnsPaintUpToThePanelsEdgesNotTheirOwn) {
+    EditorFixture f;
+    auto h = f.open();
+    h->run_frames(2);
+    const ImDrawData& d = h->draw_data();
+    struct Column {
+        const char* header;
+        float left, right;
+    };
+    const Column columns[] = {{"GLOBAL", 16.0f, 186.0f}, {"NETWORK", 578.0f, width - panel_margin}};
+    for (const Column& c : columns) {
+        const auto header = h->find_text(c.header);
+        ASSERT_TRUE(header) << c.header;
+        std::optional<ImVec4> clip;
+        for (int l = 0; l < d.CmdListsCount && !clip; ++l) {
+            const ImDrawList& list = *d.CmdLists[l];
+            for (const ImDrawCmd& cmd : list.CmdBuffer)
+                for (unsigned i = 0; i < cmd.ElemCount && !clip; ++i) {
+                    const ImDrawVert& v =
+                        list.VtxBuffer[cmd.VtxOffset + list.IdxBuffer[cmd.IdxOffset + i]];
+                    if (v.col == Color32::hex(0xFFFFFF).packed() &&
+                        v.pos.x >= header->bounds.min.x && v.pos.x <= header->bounds.max.x &&
+                        v.pos.y >= header->bounds.min.y && v.pos.y <= header->bounds.max.y)
+                        clip = cmd.ClipRect;
+                }
+        }
+        ASSERT_TRUE(clip) << c.header;
+        EXPECT_LT(clip->x, c.left - 4.0f) << c.header;
+        EXPECT_GT(clip->z, c.right + 4.0f) << c.header;
+        EXPECT_GE(clip->z, width - panel_margin) << c.header;
+    }
+}
+
 TEST(EditorFrame, FramesReadButNeverWriteParameters) {
     EditorFixture f;
     auto h = f.open();
