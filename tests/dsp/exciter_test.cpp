@@ -308,5 +308,23 @@ TEST(Exciter, RetriggerRestartsOnlyTheSource) {
     EXPECT_FALSE(exciter.attack_done);
 }
 
+TEST(Exciter, FreshExciterHoldsTheSettingsOf44100Hz) {
+    // The starting values stand for 44,100 Hz with a 500 ms oscillator decay,
+    // a 50 ms burst, no attack and a two-second ping limit: the same as
+    // recomputing them for that rate.
+    const Exciter fresh;
+    Exciter computed;
+    computed.set_sample_rate(44100.0f);
+    EXPECT_FLOAT_EQ(fresh.osc_decay_coef, computed.osc_decay_coef);
+    EXPECT_EQ(fresh.attack_increment, computed.attack_increment);
+    EXPECT_EQ(fresh.impulse.max_length, computed.impulse.max_length);
+    EXPECT_EQ(fresh.noise.length, computed.noise.length);
+    EXPECT_EQ(fresh.noise.length, 2205u);
+    EXPECT_EQ(fresh.impulse.max_length, 88200u);
+    EXPECT_FALSE(fresh.gate);
+    EXPECT_TRUE(fresh.attack_done);
+    EXPECT_EQ(fresh.source, Exciter::Off);
+}
+
 } // namespace
 } // namespace quorvin::dsp
