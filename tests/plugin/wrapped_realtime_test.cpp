@@ -204,6 +204,29 @@ TEST_F(ClapQuorvin, StateLoadsOnTheMainThreadRunBesideProcessing) {
     EXPECT_EQ(quorvin().network.num_nodes, static_cast<std::size_t>(p.node_count.value()));
 }
 
+TEST_F(ClapQuorvin, StateLoadIntoAnActiveInstanceStartsTheNextBlockFromSilence) {
+    const std::string saved = save();
+    std::vector<float> left(1024), right(1024);
+    quorvin::host::ClapEventList in;
+    in.param(0, fw::param_hash("exc_source"), 1); // Impulse
+    in.note(0, true, 60, 1.0);
+    for (int block = 0; block < 12; ++block) {
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        run(left, right, 1024, in);
+        in.clear();
+    }
+    ASSERT_NE(left.back(), 0.0f) << "the note should still ring";
+
+    MemoryStream stream{saved};
+    ASSERT_TRUE(state->load(plugin, &stream.in));
+    std::fill(left.begin(), left.end(), 0.0f);
+    std::fill(right.begin(), right.end(), 0.0f);
+    run(left, right, 1024, in);
+    EXPECT_EQ(left, std::vector<float>(1024, 0.0f));
+    EXPECT_EQ(right, std::vector<float>(1024, 0.0f));
+}
+
 // ---- VST3 ----
 
 using namespace fw::vst3;
@@ -308,6 +331,31 @@ TEST_F(Vst3Quorvin, StateLoadsOnTheMainThreadRunBesideProcessing) {
 
     EXPECT_TRUE(finite.load());
     EXPECT_EQ(instance.save_state(), first);
+}
+
+TEST_F(Vst3Quorvin, StateLoadIntoAnActiveInstanceStartsTheNextBlockFromSilence) {
+    const auto saved = instance.save_state();
+    ASSERT_TRUE(saved.has_value());
+    std::vector<float> left(1024), right(1024);
+    quorvin::host::ParameterChanges changes;
+    quorvin::host::EventList events;
+    changes.add(fw::param_hash("exc_source"), 0, 1.0 / 3.0); // Impulse
+    events.add_note_on(0, 60, 1.0f);
+    for (int block = 0; block < 12; ++block) {
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        run(left, right, 1024, changes.changes(), events.list());
+        changes.clear();
+        events.clear();
+    }
+    ASSERT_NE(left.back(), 0.0f) << "the note should still ring";
+
+    ASSERT_EQ(instance.load_state(*saved), kResultOk);
+    std::fill(left.begin(), left.end(), 0.0f);
+    std::fill(right.begin(), right.end(), 0.0f);
+    run(left, right, 1024);
+    EXPECT_EQ(left, std::vector<float>(1024, 0.0f));
+    EXPECT_EQ(right, std::vector<float>(1024, 0.0f));
 }
 
 } // namespace
