@@ -46,7 +46,9 @@ bool ParamBridge::info(uint32_t index, clap_param_info_t* out) const {
     std::memset(out, 0, sizeof *out);
     out->id = param_hash(entry.id);
     if (param.is_hidden()) {
-        out->flags = CLAP_PARAM_IS_HIDDEN;
+        // Kept for the state's sake: the host neither shows nor changes it; the plug-in's own
+        // editor and presets still do, and report the new value to the host.
+        out->flags = CLAP_PARAM_IS_HIDDEN | CLAP_PARAM_IS_READONLY;
     } else {
         out->flags = CLAP_PARAM_IS_AUTOMATABLE;
     }
