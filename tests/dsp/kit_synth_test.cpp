@@ -152,6 +152,48 @@ TEST(FilteredImpulse, FirstSamplesFollowTheChamberlinFilter) {
     }
 }
 
+TEST(FilteredImpulse, PingFollowsTheChamberlinRecipeExactly) {
+    // Settings inside the filter's stable range, above f = 1 included (high
+    // frequencies at low rates), every output mode, against the recipe
+    // written out in 32-bit float with both stop rules.
+    struct Case {
+        float rate;
+        float frequency;
+        float resonance;
+        uint8_t mode;
+    };
+    for (const Case c : {Case{44100.0f, 1000.0f, 0.5f, 1}, Case{44100.0f, 10000.0f, 0.5f, 0},
+                         Case{22050.0f, 8000.0f, 0.9f, 2}, Case{48000.0f, 250.0f, 0.0f, 1},
+                         Case{96000.0f, 3000.0f, 0.99f, 0}}) {
+        FilteredImpulse impulse;
+        impulse.sample_rate = c.rate;
+        impulse.frequency = c.frequency;
+        impulse.resonance = c.resonance;
+        impulse.mode = c.mode;
+        impulse.max_length = 3000;
+        impulse.trigger();
+        float low = 0.0f, band = 0.0f, high = 0.0f;
+        bool active = true;
+        for (uint64_t position = 1; position <= 4000; ++position) {
+            float expected = 0.0f;
+            if (active) {
+                const float f = 2.0f * std::sin(3.14159265f * c.frequency / c.rate);
+                const float q = 1.0f - 0.99f * c.resonance;
+                const float x = position == 1 ? 9.0f * c.resonance + 1.0f : 0.0f;
+                low += f * band;
+                high = x - low - q * band;
+                band += f * high;
+                expected = c.mode == 0 ? low : c.mode == 1 ? band : high;
+                if (position > 100 && low * low + band * band + high * high < 0.00001f)
+                    active = false;
+                if (position >= 3000) active = false;
+            }
+            ASSERT_EQ(impulse.process(), expected) << c.frequency << " Hz, sample " << position;
+            ASSERT_EQ(impulse.active, active) << c.frequency << " Hz, sample " << position;
+        }
+    }
+}
+
 TEST(FilteredImpulse, StopsAtThresholdNoEarlierThanSample101) {
     FilteredImpulse impulse;
     impulse.frequency = 5000.0f;
