@@ -197,6 +197,77 @@ TEST(Exciter, OscillatorWaveformsAtEighthCycles) {
     }
 }
 
+TEST(Exciter, OscillatorSamplesFollowTheRecipeExactly) {
+    // Retriggered oscillator with an attack, velocity response and a decay
+    // that ends between restarts, against the per-sample recipe in 32-bit
+    // float: retrigger count, envelope, waveform and phase, attack, output.
+    for (uint8_t waveform : {Exciter::Sine, Exciter::Triangle, Exciter::Saw, Exciter::Square}) {
+        constexpr float rate = 48000.0f;
+        Exciter exciter;
+        exciter.set_sample_rate(rate);
+        exciter.source = Exciter::Oscillator;
+        exciter.osc_waveform = waveform;
+        exciter.osc_frequency = 437.3f;
+        exciter.trigger_mode = Exciter::Retrigger;
+        exciter.retrigger_rate = 7.0f;
+        exciter.level = 0.8f;
+        exciter.velocity_sensitivity = 0.6f;
+        exciter.set_attack(3.0f);
+        exciter.set_osc_decay(40.0f);
+        exciter.trigger_with_velocity_and_note(0.7f, 60);
+
+        const float coef = std::pow(0.001f, 1.0f / (40.0f / 1000.0f * rate));
+        const float increment = 1.0f / (3.0f / 1000.0f * rate);
+        float phase = 0.0f, env = 1.0f, ramp = 0.0f;
+        bool env_active = true, attack_done = false, gate = true;
+        uint32_t counter = 0;
+        for (int n = 0; n < 20000; ++n) {
+            if (n == 15000) {
+                exciter.note_off();
+                gate = false;
+            }
+            if (gate && static_cast<float>(++counter) >= rate / 7.0f) {
+                counter = 0;
+                phase = 0.0f;
+                env = 1.0f;
+                env_active = true;
+            }
+            float s = 0.0f;
+            if (env_active) {
+                const float e0 = env;
+                env = e0 * coef;
+                if (env < 0.0001f) {
+                    env = 0.0f;
+                    env_active = false;
+                }
+                if (e0 > 0.0f) {
+                    const float p = phase;
+                    const float w = waveform == Exciter::Sine
+                                        ? std::sin(2.0f * std::numbers::pi_v<float> * p)
+                                    : waveform == Exciter::Triangle
+                                        ? (p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p)
+                                    : waveform == Exciter::Saw ? 2.0f * p - 1.0f
+                                                               : (p < 0.5f ? -1.0f : 1.0f);
+                    phase += 437.3f / rate;
+                    if (phase >= 1.0f) phase -= 1.0f;
+                    s = w * e0;
+                }
+            }
+            float r = 1.0f;
+            if (!attack_done) {
+                r = ramp;
+                ramp += increment;
+                if (ramp >= 1.0f) {
+                    ramp = 1.0f;
+                    attack_done = true;
+                }
+            }
+            const float expected = s * 0.8f * (0.6f * 0.7f + (1.0f - 0.6f)) * r;
+            ASSERT_EQ(exciter.process(), expected) << "waveform " << int(waveform) << ", " << n;
+        }
+    }
+}
+
 TEST(Exciter, ImpulseDecayCutsARingingPing) {
     Exciter exciter;
     exciter.set_sample_rate(48000.0f);
