@@ -72,7 +72,8 @@ TEST_F(WrapperTest, ParameterInfoPerKind) {
         {"mode", "Mode", "Shape", automatable | enumerated, 0.0, 2.0, 0.0},
         {"enabled", "Enabled", "Shape/Switches", automatable | enumerated, 0.0, 1.0, 1.0},
         // Hidden: listed for the state's sake, neither shown nor changed by the host.
-        {"mask", "Mask", "", CLAP_PARAM_IS_HIDDEN | CLAP_PARAM_IS_READONLY | stepped, 0.0, 268435455.0, 1.0},
+        {"mask", "Mask", "", CLAP_PARAM_IS_HIDDEN | CLAP_PARAM_IS_READONLY | stepped, 0.0,
+         268435455.0, 1.0},
     };
     ASSERT_EQ(params->count(plugin), std::size(table));
     for (uint32_t i = 0; i < std::size(table); ++i) {

@@ -63,11 +63,13 @@ TEST(NoteQueue, LongRunsOfInterleavedPushAndPopNeverOverflow) {
 TEST(NoteQueue, AdvanceDropsEventsOfTheProcessedPieceAndRebasesTheRest) {
     using enum fw::NoteEventKind;
     fw::NoteQueue queue;
-    for (uint32_t t : {0u, 15u, 16u, 40u}) queue.push(note(NoteOn, t, static_cast<uint8_t>(t)));
+    for (uint32_t t : {0u, 15u, 16u, 40u})
+        queue.push(note(NoteOn, t, static_cast<uint8_t>(t)));
     queue.advance(16);
     std::vector<uint32_t> timings;
     fw::NoteEvent event;
-    while (queue.pop(event)) timings.push_back(event.timing);
+    while (queue.pop(event))
+        timings.push_back(event.timing);
     EXPECT_EQ(timings, (std::vector<uint32_t>{0, 24}));
     queue.advance(8);
     EXPECT_TRUE(queue.empty());

@@ -113,7 +113,9 @@ struct ProbePlugin {
     void enter() {
         if (busy.fetch_add(1) != 0) overlapped = true;
     }
-    void leave() { busy.fetch_sub(1); }
+    void leave() {
+        busy.fetch_sub(1);
+    }
 
     std::array<Piece, 64> pieces{};
     size_t piece_count = 0;
