@@ -1,5 +1,7 @@
 #include "dsp/exciter.h"
 
+#include "synth/sine.h"
+
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -93,7 +95,7 @@ float Exciter::oscillator_sample() {
         w = p < 0.5f ? -1.0f : 1.0f;
         break;
     default:
-        w = std::sin(2.0f * std::numbers::pi_v<float> * p);
+        w = pellmor::synth::precise_sin(2.0f * std::numbers::pi_v<float> * p);
         break;
     }
     osc_phase += osc_frequency / sample_rate;

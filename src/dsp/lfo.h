@@ -1,5 +1,7 @@
 #pragma once
 
+#include "synth/sine.h"
+
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -43,7 +45,7 @@ struct Lfo {
             value = held_value;
             break;
         default:
-            value = std::sin(2.0f * std::numbers::pi_v<float> * p);
+            value = pellmor::synth::precise_sin(2.0f * std::numbers::pi_v<float> * p);
             break;
         }
 

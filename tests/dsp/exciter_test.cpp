@@ -242,8 +242,10 @@ TEST(Exciter, OscillatorSamplesFollowTheRecipeExactly) {
                 }
                 if (e0 > 0.0f) {
                     const float p = phase;
+                    // The true sine of the float angle, rounded once to float.
+                    const float angle = 2.0f * std::numbers::pi_v<float> * p;
                     const float w = waveform == Exciter::Sine
-                                        ? std::sin(2.0f * std::numbers::pi_v<float> * p)
+                                        ? static_cast<float>(std::sin(static_cast<double>(angle)))
                                     : waveform == Exciter::Triangle
                                         ? (p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p)
                                     : waveform == Exciter::Saw ? 2.0f * p - 1.0f

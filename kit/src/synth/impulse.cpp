@@ -1,5 +1,7 @@
 #include "synth/impulse.h"
 
+#include "synth/sine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -10,7 +12,7 @@ float FilteredImpulse::process() {
     if (!active) return 0.0f;
 
     // Recomputed every sample so that frequency changes take effect at once.
-    float f = 2.0f * std::sin(std::numbers::pi_v<float> * frequency / sample_rate);
+    float f = 2.0f * precise_sin(std::numbers::pi_v<float> * frequency / sample_rate);
     const float q = 1.0f - 0.99f * resonance;
     // This filter is stable only while f² + 2fq < 4. Up to f = 1 that always
     // holds; above it (high frequencies with little resonance, e.g. 10 kHz at

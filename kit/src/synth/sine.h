@@ -1,0 +1,60 @@
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace pellmor::synth {
+
+// Sine of a float of magnitude below 16, correctly rounded.
+//
+// Oscillators and coefficient updates take a sine every sample, and the
+// single-precision sine of some C libraries (the one a Windows build links
+// statically among them) costs ten times what the rest of a voice step does.
+// Here x is reduced in double precision to r = x - k pi/2 with |r| <= pi/4,
+// using pi/2 split in two so that k × the leading part is exact and r keeps
+// its full relative precision even next to a multiple of pi; sin r and cos r
+// then come from their Taylor series to r^15 and r^16 (relative error below
+// 1e-16), and the quadrant picks one of them and its sign. Rounding that once
+// to float gives the true sine rounded to nearest for every float in range.
+// Larger arguments, infinities and NaN go to the library.
+inline float precise_sin(float x) {
+    const float magnitude = std::fabs(x);
+    // Below 2^-12 the cubic term is under half a unit in the last place; this
+    // also keeps the sign of zero.
+    if (magnitude < 0x1p-12f) return x;
+    if (!(magnitude < 16.0f)) return std::sin(x);
+
+    const double a = x;
+
+    constexpr double two_over_pi = 0.63661977236758134;
+    constexpr double half_pi_hi = 0x1.921fb544p0;        // 33 bits: k × it is exact for |k| < 2^20
+    constexpr double half_pi_lo = 0x1.0b4611a626331p-34; // pi/2 - half_pi_hi
+    constexpr double round_shift = 0x1.8p52;             // adding it rounds to an integer
+    const double kd = (a * two_over_pi + round_shift) - round_shift;
+    const double r = (a - kd * half_pi_hi) - kd * half_pi_lo;
+    const auto quadrant = static_cast<uint64_t>(static_cast<int64_t>(kd));
+
+    // Both series side by side: they share r^2 and run in parallel, and
+    // picking one by bits costs less than a mispredicted branch. Estrin's
+    // scheme splits each into short independent pieces, so that its latency,
+    // not just its instruction count, stays small.
+    const double z = r * r;
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double sin_tail =
+        ((-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880))) +
+        z4 * ((-1.0 / 39916800 + z * (1.0 / 6227020800)) + z2 * (-1.0 / 1307674368000));
+    const double cos_tail = ((-1.0 / 2 + z * (1.0 / 24)) + z2 * (-1.0 / 720 + z * (1.0 / 40320))) +
+                            z4 * ((-1.0 / 3628800 + z * (1.0 / 479001600)) +
+                                  z2 * (-1.0 / 87178291200 + z * (1.0 / 20922789888000)));
+    const double sin_r = r + r * z * sin_tail;
+    const double cos_r = 1.0 + z * cos_tail;
+    // Quadrants 1 and 3 take the cosine, quadrants 2 and 3 flip the sign.
+    const uint64_t use_cos = uint64_t{0} - (quadrant & 1);
+    const uint64_t bits =
+        (std::bit_cast<uint64_t>(cos_r) & use_cos) | (std::bit_cast<uint64_t>(sin_r) & ~use_cos);
+    return static_cast<float>(std::bit_cast<double>(bits ^ ((quadrant & 2) << 62)));
+}
+
+} // namespace pellmor::synth
