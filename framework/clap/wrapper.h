@@ -196,7 +196,15 @@ private:
         clap_audio_buffer_t& out = process.audio_outputs[0];
         if (out.data32 == nullptr) return buffer;
         out.constant_mask = 0; // the plug-in writes every sample
-        buffer.channel_count = std::min<uint32_t>(out.channel_count, 2);
+        // Anything but a stereo pair is left alone by the plug-in; the host then hears silence,
+        // never its own input (NaN and all) passed through unprocessed.
+        if (out.channel_count < 2 || out.data32[0] == nullptr || out.data32[1] == nullptr) {
+            for (uint32_t c = 0; c < out.channel_count; ++c)
+                if (out.data32[c] != nullptr)
+                    std::fill_n(out.data32[c], process.frames_count, 0.0f);
+            return buffer;
+        }
+        buffer.channel_count = 2;
         const clap_audio_buffer_t* in =
             (process.audio_inputs != nullptr && process.audio_inputs_count > 0)
                 ? &process.audio_inputs[0]
@@ -204,10 +212,6 @@ private:
         for (uint32_t c = 0; c < buffer.channel_count; ++c) {
             float* dest = out.data32[c];
             buffer.channels[c] = dest;
-            if (dest == nullptr) {
-                buffer.channel_count = 0;
-                break;
-            }
             const float* src = (in != nullptr && in->data32 != nullptr && c < in->channel_count)
                                    ? in->data32[c]
                                    : nullptr;
