@@ -1,5 +1,7 @@
 #include "synth/noise.h"
 
+#include "synth/exp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -60,7 +62,7 @@ float NoiseBurst::process() {
     if (linear) {
         envelope = std::max(0.0f, 1.0f - t / std::max(decay, 0.1f));
     } else {
-        envelope = std::exp(-t * (8.0f - 7.2222223f * (decay - 0.1f)));
+        envelope = precise_exp(-t * (8.0f - 7.2222223f * (decay - 0.1f)));
     }
     position += 1;
     return noise * envelope;
