@@ -134,8 +134,9 @@ void silence_outputs(ProcessData& data) {
         AudioBusBuffers& bus = data.outputs[b];
         for (int32_t c = 0; c < bus.num_channels; ++c)
             zero(channel(&bus, c), data.num_samples);
-        bus.silence_flags =
-            bus.num_channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << bus.num_channels) - 1;
+        // A negative count from a confused host flags nothing (and must not reach the shift).
+        const int32_t channels = std::max(bus.num_channels, 0);
+        bus.silence_flags = channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << channels) - 1;
     }
 }
 

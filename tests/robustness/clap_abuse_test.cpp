@@ -540,6 +540,53 @@ TEST(ClapAbuse, AnOutputThatIsNoStereoPairIsSilencedNotFedTheInput) {
     }
 }
 
+// A stream that never ends must not grow a state without bound; the load is refused.
+TEST(ClapAbuse, AnEndlessStateStreamIsRefused) {
+    ClapHost host;
+    ClapSubject s(host);
+    clap_istream_t endless{};
+    endless.read = [](const clap_istream_t*, void* buffer, uint64_t size) -> int64_t {
+        std::memset(buffer, '[', size);
+        return static_cast<int64_t>(size);
+    };
+    const std::string before = s.save();
+    EXPECT_FALSE(s.state->load(s.plugin, &endless));
+    EXPECT_EQ(s.save(), before);
+}
+
+// Hosts asking the factory for what it does not have get nothing, never a crash.
+TEST(ClapAbuse, TheFactoryAnswersBadQuestionsWithNothing) {
+    ClapHost host;
+    EXPECT_EQ(Entry::get_factory(nullptr), nullptr);
+    EXPECT_EQ(Entry::get_factory("clap.plugin-factory.draft"), nullptr);
+    const auto* factory =
+        static_cast<const clap_plugin_factory_t*>(Entry::get_factory(CLAP_PLUGIN_FACTORY_ID));
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->get_plugin_descriptor(factory, 1), nullptr);
+    EXPECT_EQ(factory->get_plugin_descriptor(factory, UINT32_MAX), nullptr);
+    const std::string id = Entry::descriptor()->id;
+    for (const char* wrong : {"", "com.corvalent", "COM.CORVALENT.QUORVIN", "x"})
+        EXPECT_EQ(factory->create_plugin(factory, &host.host, wrong), nullptr) << wrong;
+    EXPECT_EQ(factory->create_plugin(factory, &host.host, nullptr), nullptr);
+    EXPECT_EQ(factory->create_plugin(factory, nullptr, id.c_str()), nullptr);
+    EXPECT_EQ(factory->create_plugin(factory, &host.host, (id + " ").c_str()), nullptr);
+
+    // A host without extensions: init still succeeds and the instance runs.
+    clap_host_t bare = host.host;
+    bare.get_extension = nullptr;
+    const clap_plugin_t* plugin = factory->create_plugin(factory, &bare, id.c_str());
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(plugin->init(plugin));
+    EXPECT_TRUE(plugin->activate(plugin, 44100.0, 1, 16));
+    EXPECT_TRUE(plugin->start_processing(plugin));
+    clap_process_t process{};
+    EXPECT_NE(plugin->process(plugin, &process), CLAP_PROCESS_ERROR);
+    EXPECT_EQ(plugin->process(plugin, nullptr), CLAP_PROCESS_ERROR);
+    plugin->stop_processing(plugin);
+    plugin->deactivate(plugin);
+    plugin->destroy(plugin);
+}
+
 TEST(ClapAbuse, RandomHostSequencesNeverCrashOrPoisonTheOutput) {
     for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
         run_seed(seed, 1000);

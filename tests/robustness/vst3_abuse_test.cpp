@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,7 +201,7 @@ struct Vst3Block {
         data.num_inputs = data.num_outputs = 1;
         data.inputs = &in_bus;
         data.outputs = &out_bus;
-        switch (rng.below(12)) {
+        switch (rng.below(13)) {
         case 0:
         case 1:
         case 2: // in place
@@ -230,6 +231,10 @@ struct Vst3Block {
             break;
         case 9:
             out_ptrs[1] = nullptr;
+            break;
+        case 10: // channel counts no bus can have
+            in_bus.num_channels = rng.pick<int32_t>({-1, 0, INT32_MIN});
+            out_bus.num_channels = rng.pick<int32_t>({-1, 0, -64, INT32_MIN});
             break;
         default:
             break;
@@ -556,6 +561,63 @@ void run_seed(uint64_t seed, int steps) {
         if (::testing::Test::HasFatalFailure()) return;
     }
     subject->expect_values_sane();
+}
+
+// An output bus with a negative channel count used to reach a shift by a negative amount
+// when its silence flags were computed.
+TEST(Vst3Abuse, OutputBusesWithImpossibleChannelCountsAreFlaggedWithoutFault) {
+    Vst3Subject s;
+    HostApplication application;
+    ASSERT_EQ(s.component->vtbl->base.initialize(s.component, application.unknown()), kResultOk);
+    s.initialized = true;
+    for (const bool active : {false, true}) {
+        if (active) {
+            ASSERT_EQ(s.component->vtbl->set_active(s.component, 1), kResultOk);
+            ASSERT_EQ(s.processor->vtbl->set_processing(s.processor, 1), kResultOk);
+            s.active = s.processing = true;
+        }
+        for (const int32_t channels : {-1, -64, INT32_MIN}) {
+            SCOPED_TRACE(std::to_string(channels) + (active ? " active" : " inactive"));
+            std::vector<float> samples(32, 0.5f);
+            float* pointers[2] = {samples.data(), samples.data()};
+            AudioBusBuffers out{channels, 0xFF, {}};
+            out.channel_buffers32 = pointers;
+            ProcessData data{};
+            data.symbolic_sample_size = kSample32;
+            data.num_samples = 32;
+            data.num_outputs = 1;
+            data.outputs = &out;
+            (void)s.processor->vtbl->process(s.processor, data);
+            EXPECT_EQ(out.silence_flags, 0u);
+        }
+    }
+}
+
+// Reads as an endless run of opening brackets.
+struct EndlessStream {
+    const IBStreamVtbl* vtbl = &table;
+    static constexpr IBStreamVtbl table = {
+        {[](void*, const TUID, void**) -> tresult { return kNoInterface; },
+         [](void*) -> uint32_t { return 1; }, [](void*) -> uint32_t { return 1; }},
+        [](void*, void* buffer, int32_t num_bytes, int32_t* num_read) -> tresult {
+            std::memset(buffer, '[', static_cast<size_t>(num_bytes));
+            *num_read = num_bytes;
+            return kResultOk;
+        },
+        [](void*, void*, int32_t, int32_t*) -> tresult { return kResultFalse; },
+        [](void*, int64_t, int32_t, int64_t*) -> tresult { return kResultFalse; },
+        [](void*, int64_t*) -> tresult { return kResultFalse; },
+    };
+};
+
+// A stream that never ends must not grow a state without bound; the load is refused.
+TEST(Vst3Abuse, AnEndlessStateStreamIsRefused) {
+    Vst3Subject s;
+    EndlessStream endless;
+    const std::string before = s.save();
+    EXPECT_EQ(s.component->vtbl->set_state(s.component, reinterpret_cast<IBStream*>(&endless)),
+              kResultFalse);
+    EXPECT_EQ(s.save(), before);
 }
 
 TEST(Vst3Abuse, RandomHostSequencesNeverCrashOrPoisonTheOutput) {
