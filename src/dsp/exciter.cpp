@@ -1,5 +1,6 @@
 #include "dsp/exciter.h"
 
+#include "synth/exp.h"
 #include "synth/sine.h"
 
 #include <cmath>
@@ -10,10 +11,22 @@ namespace quorvin::dsp {
 
 namespace {
 
+// 0.001f^y, correctly rounded, without the library power: the decay is
+// recomputed every sample while the LFO modulates it. e^(y ln 0.001f) with
+// the logarithm in two parts, the leading one (28 bits) exact times a float.
+float milli_power(float y) {
+    if (!(y > 0.0f && y < 12.0f)) return std::pow(0.001f, y); // keeps the result a normal float
+    constexpr double ln_milli_hi = -0x1.ba18a96p+2;
+    constexpr double ln_milli_lo = -0x1.7ffe8625afbe7p-28; // ln 0.001f - ln_milli_hi
+    const double a = y;
+    return static_cast<float>(
+        pellmor::synth::exp_detail::exp_split(a * ln_milli_hi, a * ln_milli_lo));
+}
+
 // Per-sample factor that falls by 60 dB over `ms` milliseconds.
 float decay_coefficient(float ms, float rate) {
     const float samples = ms / 1000.0f * rate;
-    return samples > 0.0f ? std::pow(0.001f, 1.0f / samples) : 0.0f;
+    return samples > 0.0f ? milli_power(1.0f / samples) : 0.0f;
 }
 
 // Truncates to a whole count; a count that is not positive gives 0.

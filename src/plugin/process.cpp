@@ -5,8 +5,10 @@
 #include "dsp/interfaces.h"
 #include "params/enums.h"
 
-#include <array>
+#include "synth/exp.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -131,11 +133,11 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
 
         const float mix = p.mix.next_smoothed();
         // The power only when the level moves: a steady output level (the
-        // usual case) would otherwise cost a library power every sample.
+        // usual case) would otherwise cost a power every sample.
         const float out_db = p.output.next_smoothed();
         if (!(out_db == gain_db)) {
             gain_db = out_db;
-            gain = std::pow(10.0f, out_db / 20.0f);
+            gain = pellmor::synth::precise_exp10(out_db / 20.0f);
         }
 
         const float e = exciter.process();

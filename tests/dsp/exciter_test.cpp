@@ -169,6 +169,30 @@ TEST(Exciter, OscillatorDecayIsSixtyDecibelsAndEndsAtMinusEighty) {
     EXPECT_NEAR(last_sound, 4410 * 4 / 3, 3);
 }
 
+TEST(Exciter, OscillatorDecayFactorIsTheRoundedTruePower) {
+    // The factor is recomputed every sample while the LFO sweeps the decay,
+    // so it is formed without the library power; it must still be
+    // 0.001f^(1 / samples) rounded once, from the shortest decay at the lowest
+    // rate to the longest at the highest, whichever setter computes it.
+    struct Case {
+        float rate;
+        float ms;
+    };
+    for (const Case c : {Case{8000.0f, 1.0f}, Case{22050.0f, 3.7f}, Case{44100.0f, 10.0f},
+                         Case{44100.0f, 500.0f}, Case{48000.0f, 40.0f}, Case{96000.0f, 1234.5f},
+                         Case{192000.0f, 6666.6f}, Case{768000.0f, 10000.0f}}) {
+        Exciter exciter;
+        exciter.set_osc_decay(c.ms);
+        exciter.set_sample_rate(c.rate);
+        const float samples = c.ms / 1000.0f * c.rate;
+        const auto exact = static_cast<float>(
+            std::pow(static_cast<long double>(0.001f), static_cast<long double>(1.0f / samples)));
+        EXPECT_EQ(exciter.osc_decay_coef, exact) << c.ms << " ms at " << c.rate << " Hz";
+        exciter.set_osc_decay(c.ms);
+        EXPECT_EQ(exciter.osc_decay_coef, exact) << c.ms << " ms at " << c.rate << " Hz";
+    }
+}
+
 TEST(Exciter, OscillatorWaveformsAtEighthCycles) {
     struct Case {
         uint8_t waveform;
