@@ -1,8 +1,8 @@
 // Quorvin through its CLAP face, driven by a seeded random host: every lifecycle order the
 // standard permits (and a few it does not, which must be survived), odd rates and block
 // lengths, poisoned audio, malformed event lists, broken streams and mangled states. After
-// every block the output must be finite and confined to the block, and the audio-thread calls
-// must not allocate.
+// every block the output must be finite, under the limiter's ceiling and confined to the block,
+// and the audio-thread calls must not allocate.
 
 #include "clap_host_model.h"
 #include "fuzz_rng.h"
@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace robustness {
@@ -227,13 +229,13 @@ struct ClapBlock {
                            : 0;
     }
 
-    // Written samples are finite; nothing past the block's end changed.
+    // Written samples are finite and limited; nothing past the block's end changed.
     void check(uint32_t frames, uint64_t seed, int step) const {
         for (uint32_t c = 0; c < out_channels; ++c) {
             const std::vector<float>& samples =
                 out_ptrs[c] == out[c].data() ? out[c] : in[c]; // in place: same storage
             for (uint32_t s = 0; s < frames; ++s)
-                ASSERT_TRUE(std::isfinite(samples[s]))
+                ASSERT_TRUE(within_output_ceiling(samples[s]))
                     << "seed " << seed << " step " << step << " channel " << c << " sample " << s
                     << " of " << frames << " (" << out_channels << " output channels, "
                     << process.audio_inputs_count << " inputs of " << in_bus.channel_count
@@ -382,7 +384,8 @@ void run_seed(uint64_t seed, int steps) {
         if (!s.active) {
             if (op < 45) {
                 const double rate = any_sample_rate(rng);
-                const uint32_t max = rng.pick<uint32_t>({1, 2, 16, 64, 512, 1024, 4097, 8192, 0});
+                const uint32_t max =
+                    rng.pick<uint32_t>({1, 2, 16, 64, 512, 1024, 4097, 8192, 0, UINT32_MAX});
                 const uint32_t min = rng.pick<uint32_t>({1, 0, max, max + 1, 32});
                 const bool ok = p->activate(p, rate, min, max);
                 if (!(rate > 0.0) || max == 0) {
@@ -390,7 +393,7 @@ void run_seed(uint64_t seed, int steps) {
                 }
                 if (ok) {
                     s.active = true;
-                    s.max_frames = max;
+                    s.max_frames = std::min(max, 8192u); // blocks this test can afford
                 }
             } else if (op < 60) {
                 poke_params(rng, s);
@@ -590,6 +593,59 @@ TEST(ClapAbuse, TheFactoryAnswersBadQuestionsWithNothing) {
 TEST(ClapAbuse, RandomHostSequencesNeverCrashOrPoisonTheOutput) {
     for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
         run_seed(seed, 1000);
+}
+
+// The main thread loads, saves and queries while the audio thread processes: no fault, no
+// allocation on the audio thread, finite and limited output throughout.
+TEST(ClapAbuse, MainThreadCallsBesideProcessing) {
+    ClapHost host;
+    ClapSubject s(host);
+    const std::string good = s.save();
+    ASSERT_TRUE(s.plugin->activate(s.plugin, 48000.0, 1, 512));
+    ASSERT_TRUE(s.plugin->start_processing(s.plugin));
+
+    std::atomic<bool> done{false};
+    std::atomic<size_t> audio_allocations{0};
+    std::atomic<bool> limited{true};
+    std::thread audio([&] {
+        Rng rng(99);
+        ClapEventList events;
+        ClapOutEvents out;
+        ClapBlock block;
+        for (int i = 0; i < 400 || !done.load(); ++i) {
+            const uint32_t frames = block_length(rng, 512);
+            block.prepare(rng, frames);
+            events.clear();
+            add_events(rng, events, frames, s.ids);
+            block.process.in_events = events.get();
+            block.process.out_events = &out.list;
+            test_support::AllocationCounter counter;
+            s.plugin->process(s.plugin, &block.process);
+            audio_allocations += counter.allocations();
+            for (uint32_t c = 0; c < block.out_channels; ++c)
+                for (uint32_t f = 0; f < frames; ++f)
+                    if (!within_output_ceiling(block.out_ptrs[c][f])) limited = false;
+            if (i > 100000) break;
+        }
+    });
+    Rng rng(7);
+    for (int i = 0; i < 60; ++i) {
+        if (rng.chance(50)) {
+            ClapInStream in(rng.chance(50) ? good : mutate(rng, good));
+            in.max_piece = rng.pick<uint64_t>({0, 1, 100});
+            (void)s.state->load(s.plugin, &in.stream);
+        } else {
+            (void)s.save();
+        }
+        poke_params(rng, s);
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ(audio_allocations.load(), 0u);
+    EXPECT_TRUE(limited.load());
+    s.expect_values_sane();
+    s.plugin->stop_processing(s.plugin);
+    s.plugin->deactivate(s.plugin);
 }
 
 } // namespace

@@ -46,6 +46,12 @@ private:
     uint64_t state_;
 };
 
+// Quorvin ends in a peak limiter with a ceiling of 0.94: whatever comes in, no processed sample
+// goes past it (and a NaN fails the comparison).
+inline bool within_output_ceiling(float sample) {
+    return std::fabs(sample) <= 0.9400001f;
+}
+
 // A number where a host should send a plain value: mostly ordinary, often odd.
 inline double odd_double(Rng& rng) {
     constexpr double inf = std::numeric_limits<double>::infinity();

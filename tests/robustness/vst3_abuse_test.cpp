@@ -1,7 +1,7 @@
 // Quorvin through its VST3 face, driven by a seeded random host: the lifecycle in every order
 // the standard permits and some it does not, odd setups, poisoned audio, parameter queues with
 // many, misplaced and out-of-range points, malformed event lists, flaky streams and mangled
-// states. After every block the output must be finite and confined to the block, the controller
+// states. After every block the output must be limited and confined to the block, the controller
 // must report sane values, and processing must not allocate.
 
 #include "fuzz_rng.h"
@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace robustness {
@@ -268,12 +270,12 @@ struct Vst3Block {
                 ASSERT_EQ(in[c][s], guard_value) << "seed " << seed << " step " << step;
             }
         }
-        // The two channels of a usable stereo output are always written.
+        // The two channels of a usable stereo output are always written, and limited.
         if (data.outputs != nullptr && out_bus.channel_buffers32 != nullptr &&
             out_bus.num_channels >= 2 && out_ptrs[1] != nullptr) {
             for (int c = 0; c < 2; ++c)
                 for (size_t s = 0; s < n; ++s)
-                    ASSERT_TRUE(std::isfinite(out_ptrs[c][s]))
+                    ASSERT_TRUE(within_output_ceiling(out_ptrs[c][s]))
                         << "seed " << seed << " step " << step << " channel " << c;
         }
     }
@@ -424,14 +426,15 @@ void setup(Rng& rng, Vst3Subject& s) {
     setup.process_mode = static_cast<int32_t>(rng.below(3));
     setup.symbolic_sample_size = rng.chance(90) ? kSample32 : kSample64;
     setup.max_samples_per_block =
-        rng.pick<int32_t>({1, 2, 32, 64, 512, 1024, 4097, 8192, 0, -1, INT32_MIN});
+        rng.pick<int32_t>({1, 2, 32, 64, 512, 1024, 4097, 8192, 0, -1, INT32_MIN, INT32_MAX});
     setup.sample_rate = any_sample_rate(rng);
     const tresult result = s.processor->vtbl->setup_processing(s.processor, setup);
     const bool valid = setup.symbolic_sample_size == kSample32 && setup.sample_rate > 0.0 &&
                        setup.max_samples_per_block >= 0;
     EXPECT_EQ(result == kResultOk, valid)
         << setup.sample_rate << " " << setup.max_samples_per_block;
-    if (result == kResultOk && !s.active) s.max_block = setup.max_samples_per_block;
+    // Blocks this test can afford; the plug-in is told the real figure.
+    if (result == kResultOk && !s.active) s.max_block = std::min(setup.max_samples_per_block, 8192);
 
     SpeakerArrangement in = rng.pick<SpeakerArrangement>({kStereo, kStereo, 1, 0, 0x3F});
     SpeakerArrangement out = rng.pick<SpeakerArrangement>({kStereo, kStereo, 1, 0});
@@ -623,6 +626,73 @@ TEST(Vst3Abuse, AnEndlessStateStreamIsRefused) {
 TEST(Vst3Abuse, RandomHostSequencesNeverCrashOrPoisonTheOutput) {
     for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
         run_seed(seed, 1000);
+}
+
+// The main thread loads, saves, sets up, edits and even deactivates while the audio thread
+// processes: the audio thread never faults or allocates, and its output stays limited.
+TEST(Vst3Abuse, MainThreadCallsBesideProcessing) {
+    Vst3Subject s;
+    HostApplication application;
+    ASSERT_EQ(s.component->vtbl->base.initialize(s.component, application.unknown()), kResultOk);
+    s.initialized = true;
+    const std::string good = s.save();
+    ASSERT_EQ(s.component->vtbl->set_active(s.component, 1), kResultOk);
+    ASSERT_EQ(s.processor->vtbl->set_processing(s.processor, 1), kResultOk);
+    s.active = s.processing = true;
+
+    std::atomic<bool> done{false};
+    std::atomic<size_t> audio_allocations{0};
+    std::atomic<bool> limited{true};
+    std::thread audio([&] {
+        Rng rng(99);
+        ParameterChanges changes;
+        EventList events;
+        Vst3Block block;
+        for (int i = 0; i < 400 || !done.load(); ++i) {
+            const int32_t frames = block_length(rng, 512);
+            block.prepare(rng, frames);
+            block.data.symbolic_sample_size = kSample32;
+            fill_changes(rng, changes, frames, s.ids);
+            fill_events(rng, events, frames);
+            block.data.input_parameter_changes = changes.changes();
+            block.data.input_events = events.list();
+            test_support::AllocationCounter counter;
+            s.processor->vtbl->process(s.processor, block.data);
+            audio_allocations += counter.allocations();
+            if (block.data.outputs != nullptr && block.out_bus.channel_buffers32 != nullptr)
+                for (int32_t c = 0; c < std::min(block.out_bus.num_channels, 2); ++c)
+                    for (int32_t f = 0; f < frames && block.out_ptrs[c] != nullptr; ++f)
+                        if (!within_output_ceiling(block.out_ptrs[c][f])) limited = false;
+            if (i > 100000) break;
+        }
+    });
+    Rng rng(7);
+    for (int i = 0; i < 60; ++i) {
+        switch (rng.below(5)) {
+        case 0: {
+            FlakyStream in(rng.chance(50) ? good : mutate(rng, good));
+            in.max_piece = rng.pick<int32_t>({0, 1, 100});
+            (void)s.component->vtbl->set_state(s.component, in.stream());
+            break;
+        }
+        case 1:
+            (void)s.save();
+            break;
+        case 2:
+            // Not what the standard asks of a host, but the instance must hold together.
+            s.component->vtbl->set_active(s.component, 0);
+            s.component->vtbl->set_active(s.component, 1);
+            break;
+        default:
+            poke_controller(rng, s);
+            break;
+        }
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ(audio_allocations.load(), 0u);
+    EXPECT_TRUE(limited.load());
+    s.expect_values_sane();
 }
 
 } // namespace
