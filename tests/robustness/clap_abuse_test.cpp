@@ -89,6 +89,28 @@ clap_id any_param_id(Rng& rng, const std::vector<clap_id>& ids) {
     return rng.pick<clap_id>({0u, 1u, CLAP_INVALID_ID, static_cast<clap_id>(rng.next())});
 }
 
+// A value event for a float parameter, sent last: the value the host must read back after.
+struct FinalValue {
+    clap_id id = 0;
+    double value = 0.0;
+
+    FinalValue(Rng& rng, const ClapSubject& s, ClapEventList& events, uint32_t time) {
+        std::vector<clap_id> floats;
+        for (const clap_param_info_t& info : s.infos)
+            if ((info.flags & (CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_READONLY)) == 0)
+                floats.push_back(info.id);
+        id = rng.pick(floats);
+        value = rng.pick<double>({0.0, 1.0, rng.unit()});
+        events.param(time, id, value);
+    }
+
+    void expect_taken(const ClapSubject& s) const {
+        double read = -1.0;
+        ASSERT_TRUE(s.params->get_value(s.plugin, id, &read));
+        EXPECT_NEAR(read, value, 1e-6) << "the host's last value for " << id << " was lost";
+    }
+};
+
 // A transport record with whatever a host might put in it.
 clap_event_transport_t any_transport(Rng& rng, uint32_t time) {
     clap_event_transport_t t{};
@@ -405,9 +427,10 @@ void run_seed(uint64_t seed, int steps) {
                 // Flush while inactive (main thread).
                 events.clear();
                 add_events(rng, events, 64, s.ids);
+                const FinalValue last(rng, s, events, 0);
                 out_events.refuse = rng.chance(30);
-                s.params->flush(p, rng.chance(90) ? events.get() : nullptr,
-                                rng.chance(90) ? &out_events.list : nullptr);
+                s.params->flush(p, events.get(), rng.chance(90) ? &out_events.list : nullptr);
+                last.expect_taken(s);
                 s.expect_values_sane();
             } else if (op < 93) {
                 // Extensions asked by any name.
@@ -462,9 +485,10 @@ void run_seed(uint64_t seed, int steps) {
                 block.prepare(rng, frames);
                 events.clear();
                 add_events(rng, events, frames, s.ids);
+                const FinalValue last(rng, s, events, frames);
                 const clap_event_transport_t transport = any_transport(rng, 0);
                 block.process.transport = rng.chance(60) ? &transport : nullptr;
-                block.process.in_events = rng.chance(95) ? events.get() : nullptr;
+                block.process.in_events = events.get();
                 out_events.refuse = rng.chance(20);
                 block.process.out_events = rng.chance(95) ? &out_events.list : nullptr;
                 clap_process_status status = CLAP_PROCESS_ERROR;
@@ -475,6 +499,7 @@ void run_seed(uint64_t seed, int steps) {
                 }
                 EXPECT_NE(status, CLAP_PROCESS_ERROR);
                 block.check(frames, seed, step);
+                last.expect_taken(s);
                 if (::testing::Test::HasFatalFailure()) return;
             } else if (op < 82) {
                 test_support::AllocationCounter counter;
@@ -588,6 +613,37 @@ TEST(ClapAbuse, TheFactoryAnswersBadQuestionsWithNothing) {
     plugin->stop_processing(plugin);
     plugin->deactivate(plugin);
     plugin->destroy(plugin);
+}
+
+// Event lists that claim more than they hold, or hold no size function at all, are read as far
+// as they deliver, in process and in flush alike.
+TEST(ClapAbuse, EventListsWithHolesAreReadAsFarAsTheyDeliver) {
+    ClapHost host;
+    ClapSubject s(host);
+    clap_input_events_t holes{};
+    holes.size = [](const clap_input_events_t*) -> uint32_t { return 1000; };
+    holes.get = [](const clap_input_events_t*, uint32_t) -> const clap_event_header_t* {
+        return nullptr;
+    };
+    clap_input_events_t sizeless{};
+    sizeless.get = holes.get;
+    for (const clap_input_events_t* list : {&holes, &sizeless}) {
+        s.params->flush(s.plugin, list, nullptr);
+        ASSERT_TRUE(s.plugin->activate(s.plugin, 44100.0, 1, 32));
+        ASSERT_TRUE(s.plugin->start_processing(s.plugin));
+        std::vector<float> l(32, 0.25f), r(32, 0.25f);
+        float* channels[2] = {l.data(), r.data()};
+        clap_audio_buffer_t bus{channels, nullptr, 2, 0, 0};
+        clap_process_t process{};
+        process.frames_count = 32;
+        process.audio_inputs = process.audio_outputs = &bus;
+        process.audio_inputs_count = process.audio_outputs_count = 1;
+        process.in_events = list;
+        EXPECT_EQ(s.plugin->process(s.plugin, &process), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
+        s.params->flush(s.plugin, list, nullptr);
+        s.plugin->stop_processing(s.plugin);
+        s.plugin->deactivate(s.plugin);
+    }
 }
 
 TEST(ClapAbuse, RandomHostSequencesNeverCrashOrPoisonTheOutput) {

@@ -52,6 +52,8 @@ public:
             ParameterInfo info{};
             EXPECT_EQ(controller->vtbl->get_parameter_info(controller, i, info), kResultOk);
             ids.push_back(info.id);
+            if (info.step_count == 0 && (info.flags & kIsReadOnly) == 0)
+                float_ids.push_back(info.id);
         }
     }
     ~Vst3Subject() {
@@ -85,6 +87,7 @@ public:
     IEditController* controller = nullptr;
     IUnitInfo* units = nullptr;
     std::vector<ParamID> ids;
+    std::vector<ParamID> float_ids;
 
     bool initialized = false;
     bool active = false;
@@ -295,6 +298,22 @@ int32_t block_length(Rng& rng, int32_t max_block) {
     default:
         return std::min(max, rng.between(1, max) | 1);
     }
+}
+
+// A block of no samples carrying one value, as hosts send to hand over parameter changes
+// between blocks: the controller reads the value back.
+void flush_one_value(Rng& rng, Vst3Subject& s, Vst3Block& block, ParameterChanges& changes) {
+    block.prepare(rng, 0);
+    block.data.symbolic_sample_size = kSample32;
+    changes.clear();
+    const ParamID id = rng.pick(s.float_ids);
+    const double value = rng.pick<double>({0.0, 1.0, rng.unit()});
+    changes.add(id, rng.pick<int32_t>({0, -5, 100}), value);
+    block.data.input_parameter_changes = changes.changes();
+    block.data.input_events = nullptr;
+    EXPECT_EQ(s.processor->vtbl->process(s.processor, block.data), kResultOk);
+    EXPECT_NEAR(s.controller->vtbl->get_param_normalized(s.controller, id), value, 1e-6)
+        << "the host's value for " << id << " was lost";
 }
 
 // Controller and unit calls a host may make at any time on its main thread.
@@ -519,9 +538,11 @@ void run_seed(uint64_t seed, int steps) {
             } else if (op < 85) {
                 save_state(rng, s);
                 good = s.save();
-            } else if (op < 92) {
+            } else if (op < 88) {
                 // Setup while active: the running instance keeps what it was given.
                 setup(rng, s);
+            } else if (op < 92) {
+                flush_one_value(rng, s, block, changes);
             } else {
                 // Activated twice.
                 EXPECT_EQ(s.component->vtbl->set_active(s.component, 1), kResultOk);
@@ -546,8 +567,10 @@ void run_seed(uint64_t seed, int steps) {
                 EXPECT_EQ(result, wide ? kInvalidArgument : kResultOk);
                 if (!wide) block.check(frames, seed, step);
                 if (::testing::Test::HasFatalFailure()) return;
-            } else if (op < 82) {
+            } else if (op < 80) {
                 poke_controller(rng, s);
+            } else if (op < 83) {
+                flush_one_value(rng, s, block, changes);
             } else if (op < 86) {
                 load_state(rng, s, good);
             } else if (op < 95) {
@@ -621,6 +644,96 @@ TEST(Vst3Abuse, AnEndlessStateStreamIsRefused) {
     EXPECT_EQ(s.component->vtbl->set_state(s.component, reinterpret_cast<IBStream*>(&endless)),
               kResultFalse);
     EXPECT_EQ(s.save(), before);
+}
+
+// Host lists that claim more than they deliver: queues that are missing or whose points cannot
+// be read, events that cannot be fetched. What can be read is applied; the rest is skipped.
+struct BrokenQueue {
+    const IParamValueQueueVtbl* vtbl = &table;
+    ParamID id;
+    static constexpr IParamValueQueueVtbl table = {
+        {[](void*, const TUID, void**) -> tresult { return kNoInterface; },
+         [](void*) -> uint32_t { return 1; }, [](void*) -> uint32_t { return 1; }},
+        [](void* self) -> ParamID { return static_cast<BrokenQueue*>(self)->id; },
+        [](void*) -> int32_t { return 50; },
+        // Only the point at index 7 can be read.
+        [](void*, int32_t index, int32_t& offset, ParamValue& value) -> tresult {
+            if (index != 7) return kResultFalse;
+            offset = 3;
+            value = 0.75;
+            return kResultOk;
+        },
+        [](void*, int32_t, ParamValue, int32_t&) -> tresult { return kResultFalse; },
+    };
+};
+
+struct BrokenChanges {
+    const IParameterChangesVtbl* vtbl = &table;
+    BrokenQueue* queue;
+    static constexpr IParameterChangesVtbl table = {
+        {[](void*, const TUID, void**) -> tresult { return kNoInterface; },
+         [](void*) -> uint32_t { return 1; }, [](void*) -> uint32_t { return 1; }},
+        [](void*) -> int32_t { return 400; },
+        // Every other queue is missing; the others are all the one broken queue.
+        [](void* self, int32_t index) -> IParamValueQueue* {
+            return index % 2 == 0 ? nullptr
+                                  : reinterpret_cast<IParamValueQueue*>(
+                                        static_cast<BrokenChanges*>(self)->queue);
+        },
+        [](void*, const ParamID&, int32_t& index) -> IParamValueQueue* {
+            index = -1;
+            return nullptr;
+        },
+    };
+};
+
+struct BrokenEvents {
+    const IEventListVtbl* vtbl = &table;
+    static constexpr IEventListVtbl table = {
+        {[](void*, const TUID, void**) -> tresult { return kNoInterface; },
+         [](void*) -> uint32_t { return 1; }, [](void*) -> uint32_t { return 1; }},
+        [](void*) -> int32_t { return 100; },
+        [](void*, int32_t, Event&) -> tresult { return kResultFalse; },
+        [](void*, Event&) -> tresult { return kResultFalse; },
+    };
+};
+
+TEST(Vst3Abuse, HostListsThatCannotDeliverWhatTheyClaimAreSkipped) {
+    Vst3Subject s;
+    HostApplication application;
+    ASSERT_EQ(s.component->vtbl->base.initialize(s.component, application.unknown()), kResultOk);
+    s.initialized = true;
+    ASSERT_EQ(s.component->vtbl->set_active(s.component, 1), kResultOk);
+    ASSERT_EQ(s.processor->vtbl->set_processing(s.processor, 1), kResultOk);
+    s.active = s.processing = true;
+
+    const ParamID mix = fw::param_hash("mix");
+    BrokenQueue queue{&BrokenQueue::table, mix};
+    BrokenChanges changes{&BrokenChanges::table, &queue};
+    BrokenEvents events;
+    for (const bool active : {true, false}) {
+        if (!active) {
+            ASSERT_EQ(s.component->vtbl->set_active(s.component, 0), kResultOk);
+            s.active = false;
+        }
+        ASSERT_EQ(s.controller->vtbl->set_param_normalized(s.controller, mix, 0.1), kResultOk);
+        std::vector<float> l(32, 0.25f), r(32, 0.25f);
+        float* channels[2] = {l.data(), r.data()};
+        AudioBusBuffers bus{2, 0, {}};
+        bus.channel_buffers32 = channels;
+        ProcessData data{};
+        data.symbolic_sample_size = kSample32;
+        data.num_samples = 32;
+        data.num_inputs = data.num_outputs = 1;
+        data.inputs = data.outputs = &bus;
+        data.input_parameter_changes = reinterpret_cast<IParameterChanges*>(&changes);
+        data.input_events = reinterpret_cast<IEventList*>(&events);
+        (void)s.processor->vtbl->process(s.processor, data);
+        EXPECT_DOUBLE_EQ(s.controller->vtbl->get_param_normalized(s.controller, mix), 0.75)
+            << (active ? "active" : "inactive");
+        for (float x : l)
+            ASSERT_TRUE(within_output_ceiling(x));
+    }
 }
 
 TEST(Vst3Abuse, RandomHostSequencesNeverCrashOrPoisonTheOutput) {
