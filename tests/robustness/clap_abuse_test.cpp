@@ -210,7 +210,7 @@ struct ClapBlock {
             in_ptrs[c] = in[c].data();
             out_ptrs[c] = out[c].data();
         }
-        const uint32_t layout = rng.below(10);
+        const uint32_t layout = rng.below(12);
         const bool in_place = layout < 4;
         if (in_place) {
             out[0] = in[0];
@@ -242,6 +242,14 @@ struct ClapBlock {
         case 8: // no output port at all
             process.audio_outputs = nullptr;
             process.audio_outputs_count = 0;
+            break;
+        case 9: // ports counted but not handed over
+            process.audio_inputs = nullptr;
+            process.audio_outputs = nullptr;
+            break;
+        case 10: // channels counted, but buffers of neither kind
+            in_bus.data32 = nullptr;
+            out_bus.channel_count = 0;
             break;
         default:
             break;
@@ -326,6 +334,60 @@ void poke_params(Rng& rng, ClapSubject& s) {
     }
     EXPECT_FALSE(s.params->text_to_value(p, id, nullptr, &parsed));
     EXPECT_FALSE(s.params->text_to_value(p, id, "0.5", nullptr));
+}
+
+// Editor calls in any order, from a host that offers no timers (so no editor can open): each
+// is refused or ignored, none faults.
+void poke_gui(Rng& rng, ClapSubject& s) {
+    const auto* gui =
+        static_cast<const clap_plugin_gui_t*>(s.plugin->get_extension(s.plugin, CLAP_EXT_GUI));
+    if (gui == nullptr) return;
+    const clap_plugin_t* p = s.plugin;
+    for (int i = 0; i < 8; ++i) {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        const char* api = rng.pick<const char*>(
+            {CLAP_WINDOW_API_X11, CLAP_WINDOW_API_WIN32, CLAP_WINDOW_API_COCOA, "", nullptr});
+        clap_window_t window{};
+        window.api = api;
+        switch (rng.below(10)) {
+        case 0:
+            EXPECT_FALSE(gui->create(p, api, rng.chance(50)));
+            break;
+        case 1:
+            gui->destroy(p);
+            break;
+        case 2:
+            EXPECT_FALSE(gui->get_size(p, &width, &height));
+            break;
+        case 3:
+            EXPECT_FALSE(gui->set_size(p, 900, 580));
+            break;
+        case 4:
+            EXPECT_FALSE(gui->set_parent(p, rng.chance(50) ? &window : nullptr));
+            break;
+        case 5:
+            EXPECT_FALSE(gui->show(p));
+            break;
+        case 6:
+            EXPECT_FALSE(gui->hide(p));
+            break;
+        case 7:
+            (void)gui->set_scale(p, odd_double(rng));
+            (void)gui->is_api_supported(p, api, rng.chance(50));
+            break;
+        case 8:
+            if (const auto* timer = static_cast<const clap_plugin_timer_support_t*>(
+                    p->get_extension(p, CLAP_EXT_TIMER_SUPPORT)))
+                timer->on_timer(p, static_cast<clap_id>(rng.next()));
+            break;
+        default:
+            if (const auto* fds = static_cast<const clap_plugin_posix_fd_support_t*>(
+                    p->get_extension(p, CLAP_EXT_POSIX_FD_SUPPORT)))
+                fds->on_fd(p, rng.between(-1, 100), CLAP_POSIX_FD_READ);
+            break;
+        }
+    }
 }
 
 // A state load from a stream that may misbehave. A refused load changes nothing; an accepted
@@ -447,6 +509,7 @@ void run_seed(uint64_t seed, int steps) {
                                              nullptr};
                 for (const char* id : names)
                     (void)p->get_extension(p, id);
+                poke_gui(rng, s);
             } else if (op < 95) {
                 // A fresh instance, as hosts do when a track is duplicated or reloaded.
                 subject.reset();
