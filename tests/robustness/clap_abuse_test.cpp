@@ -334,6 +334,11 @@ void poke_params(Rng& rng, ClapSubject& s) {
     }
     EXPECT_FALSE(s.params->text_to_value(p, id, nullptr, &parsed));
     EXPECT_FALSE(s.params->text_to_value(p, id, "0.5", nullptr));
+
+    // The editor's and presets' way in, with whatever value a control computed.
+    auto& wrapper = *fw::clap::Wrapper<quorvin::Quorvin>::from(p);
+    const fw::ParamMap& map = wrapper.params().map();
+    wrapper.param_setter().set_normalized(*map[rng.below(map.size())].param, odd_double(rng));
 }
 
 // Editor calls in any order, from a host that offers no timers (so no editor can open): each

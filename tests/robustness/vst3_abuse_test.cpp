@@ -360,6 +360,12 @@ void poke_controller(Rng& rng, Vst3Subject& s) {
         const tresult set = c->vtbl->set_param_normalized(c, id, value);
         EXPECT_EQ(set == kResultOk, known);
     }
+    // The editor's and presets' way in, with whatever value a control computed.
+    if (rng.chance(40)) {
+        QuorvinVst3& wrapper = QuorvinVst3::of(s.component);
+        const fw::ParamMap map = wrapper.plugin().param_map();
+        wrapper.param_setter().set_normalized(*map[rng.below(map.size())].param, odd_double(rng));
+    }
 
     UnitInfo unit{};
     const int32_t units = s.units->vtbl->get_unit_count(s.units);
@@ -587,6 +593,8 @@ void run_seed(uint64_t seed, int steps) {
         if (::testing::Test::HasFatalFailure()) return;
     }
     subject->expect_values_sane();
+    for (const ComponentHandler::Record& call : handler.calls)
+        EXPECT_TRUE(call.value >= 0.0 && call.value <= 1.0) << "edit reported as " << call.value;
 }
 
 // An output bus with a negative channel count used to reach a shift by a negative amount
