@@ -399,7 +399,7 @@ void poke_gui(Rng& rng, ClapSubject& s) {
 // one leaves only sane values behind.
 void load_state(Rng& rng, ClapSubject& s, const std::string& good) {
     std::string bytes;
-    switch (rng.below(6)) {
+    switch (rng.below(7)) {
     case 0:
         bytes = good;
         break;
@@ -412,6 +412,10 @@ void load_state(Rng& rng, ClapSubject& s, const std::string& good) {
             c = static_cast<char>(rng.below(256));
         break;
     }
+    case 3:
+    case 4:
+        bytes = with_odd_values(rng, good);
+        break;
     default:
         bytes = mutate(rng, good);
         break;

@@ -219,4 +219,25 @@ inline std::string mutate(Rng& rng, std::string bytes) {
     return bytes;
 }
 
+// A saved state whose values are swapped for extreme or mistyped ones, keeping it well formed
+// JSON, so the load goes through and the engine meets the values.
+inline std::string with_odd_values(Rng& rng, std::string bytes) {
+    const uint32_t swaps = 1 + rng.below(30);
+    for (uint32_t i = 0; i < swaps; ++i) {
+        // A value sits between a type key's colon and the closing brace: {"f32":0.5}.
+        const size_t from = bytes.find("\":", rng.below(bytes.size() + 1));
+        if (from == std::string::npos) continue;
+        const size_t start = from + 2;
+        const size_t end = bytes.find('}', start);
+        if (end == std::string::npos || bytes.find(',', start) < end) continue;
+        bytes.replace(start, end - start,
+                      rng.pick<std::string>(
+                          {"-1",    "0",     "1",      "2147483647", "-2147483648", "4294967296",
+                           "1e38",  "-1e38", "3.4e38", "1e-45",      "1e300",       "-0.0",
+                           "0.5",   "255",   "9",      "true",       "false",       "null",
+                           "\"x\"", "[]",    "{}",     "1.5",        "-7.25"}));
+    }
+    return bytes;
+}
+
 } // namespace robustness

@@ -387,7 +387,7 @@ void poke_controller(Rng& rng, Vst3Subject& s) {
 // sane values either way.
 void load_state(Rng& rng, Vst3Subject& s, const std::string& good) {
     std::string bytes;
-    switch (rng.below(6)) {
+    switch (rng.below(7)) {
     case 0:
         bytes = good;
         break;
@@ -397,6 +397,10 @@ void load_state(Rng& rng, Vst3Subject& s, const std::string& good) {
         bytes.resize(rng.below(2000));
         for (char& ch : bytes)
             ch = static_cast<char>(rng.below(256));
+        break;
+    case 3:
+    case 4:
+        bytes = with_odd_values(rng, good);
         break;
     default:
         bytes = mutate(rng, good);
