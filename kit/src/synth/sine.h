@@ -35,26 +35,25 @@ inline float precise_sin(float x) {
     const double r = (a - kd * half_pi_hi) - kd * half_pi_lo;
     const auto quadrant = static_cast<uint64_t>(static_cast<int64_t>(kd));
 
-    // Both series side by side: they share r^2 and run in parallel, and
-    // picking one by bits costs less than a mispredicted branch. Estrin's
-    // scheme splits each into short independent pieces, so that its latency,
-    // not just its instruction count, stays small.
+    // Quadrants 1 and 3 take the cosine, quadrants 2 and 3 flip the sign.
+    // Estrin's scheme splits each series into short independent pieces, so
+    // that its latency, not just its instruction count, stays small.
     const double z = r * r;
     const double z2 = z * z;
     const double z4 = z2 * z2;
-    const double sin_tail =
-        ((-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880))) +
-        z4 * ((-1.0 / 39916800 + z * (1.0 / 6227020800)) + z2 * (-1.0 / 1307674368000));
-    const double cos_tail = ((-1.0 / 2 + z * (1.0 / 24)) + z2 * (-1.0 / 720 + z * (1.0 / 40320))) +
+    double v;
+    if (quadrant & 1) {
+        const double tail = ((-1.0 / 2 + z * (1.0 / 24)) + z2 * (-1.0 / 720 + z * (1.0 / 40320))) +
                             z4 * ((-1.0 / 3628800 + z * (1.0 / 479001600)) +
                                   z2 * (-1.0 / 87178291200 + z * (1.0 / 20922789888000)));
-    const double sin_r = r + r * z * sin_tail;
-    const double cos_r = 1.0 + z * cos_tail;
-    // Quadrants 1 and 3 take the cosine, quadrants 2 and 3 flip the sign.
-    const uint64_t use_cos = uint64_t{0} - (quadrant & 1);
-    const uint64_t bits =
-        (std::bit_cast<uint64_t>(cos_r) & use_cos) | (std::bit_cast<uint64_t>(sin_r) & ~use_cos);
-    return static_cast<float>(std::bit_cast<double>(bits ^ ((quadrant & 2) << 62)));
+        v = 1.0 + z * tail;
+    } else {
+        const double tail =
+            ((-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880))) +
+            z4 * ((-1.0 / 39916800 + z * (1.0 / 6227020800)) + z2 * (-1.0 / 1307674368000));
+        v = r + r * z * tail;
+    }
+    return static_cast<float>(quadrant & 2 ? -v : v);
 }
 
 } // namespace pellmor::synth
