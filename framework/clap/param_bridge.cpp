@@ -80,7 +80,13 @@ bool ParamBridge::value(clap_id id, double* out) const {
     const int32_t index = index_of(id);
     if (index < 0 || out == nullptr) return false;
     const Param& param = *map_[index].param;
-    *out = is_stepped(param) ? param.unmodulated_plain() : param.unmodulated_normalized();
+    if (is_stepped(param)) {
+        // A loaded state may hold a whole number outside the range (readers clamp it); the
+        // host is only ever shown values inside the range it was told.
+        *out = std::clamp(param.unmodulated_plain(), to_host(param, 0.0), to_host(param, 1.0));
+    } else {
+        *out = param.unmodulated_normalized();
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <tuple>
 
 namespace clap_test {
 namespace {
@@ -289,6 +290,23 @@ TEST_F(WrapperTest, StateRoundTripsThroughTricklingStreams) {
     again.chunk = 1000;
     ASSERT_TRUE(state->save(plugin, &again.out));
     EXPECT_EQ(again.bytes, stream.bytes);
+}
+
+TEST_F(WrapperTest, AStateWithAWholeNumberOutOfRangeShowsTheHostOnlyInRangeValues) {
+    TrickleStream stream;
+    stream.bytes = "{\"version\":\"1.0.0\",\"params\":{\"steps\":{\"i32\":99},"
+                   "\"mode\":{\"i32\":-4}},\"fields\":{}}";
+    stream.chunk = 4096;
+    ASSERT_TRUE(state->load(plugin, &stream.in));
+    EXPECT_EQ(values().steps.value(), 99); // kept as loaded; readers clamp
+
+    for (const auto& [id, min, max] :
+         {std::tuple{steps_id, -2.0, 10.0}, std::tuple{fw::param_hash("mode"), 0.0, 2.0}}) {
+        double value = 0.0;
+        ASSERT_TRUE(params->get_value(plugin, id, &value));
+        EXPECT_GE(value, min);
+        EXPECT_LE(value, max);
+    }
 }
 
 TEST_F(WrapperTest, BrokenStreamsAndBadStatesFailWithoutChangingValues) {
