@@ -398,28 +398,7 @@ void poke_gui(Rng& rng, ClapSubject& s) {
 // A state load from a stream that may misbehave. A refused load changes nothing; an accepted
 // one leaves only sane values behind.
 void load_state(Rng& rng, ClapSubject& s, const std::string& good) {
-    std::string bytes;
-    switch (rng.below(7)) {
-    case 0:
-        bytes = good;
-        break;
-    case 1:
-        bytes = "";
-        break;
-    case 2: {
-        bytes.resize(rng.below(2000));
-        for (char& c : bytes)
-            c = static_cast<char>(rng.below(256));
-        break;
-    }
-    case 3:
-    case 4:
-        bytes = with_odd_values(rng, good);
-        break;
-    default:
-        bytes = mutate(rng, good);
-        break;
-    }
+    const std::string bytes = random_state_bytes(rng, good);
     ClapInStream in(bytes);
     in.max_piece = rng.pick<uint64_t>({0, 0, 1, 7, 4096, 5000});
     bool stream_breaks = false;

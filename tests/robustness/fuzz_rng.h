@@ -240,4 +240,26 @@ inline std::string with_odd_values(Rng& rng, std::string bytes) {
     return bytes;
 }
 
+// The bytes of a state a host might hand over: the good one, nothing, random bytes, odd values
+// or a mutated copy.
+inline std::string random_state_bytes(Rng& rng, const std::string& good) {
+    switch (rng.below(7)) {
+    case 0:
+        return good;
+    case 1:
+        return {};
+    case 2: {
+        std::string bytes(rng.below(2000), '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(rng.below(256));
+        return bytes;
+    }
+    case 3:
+    case 4:
+        return with_odd_values(rng, good);
+    default:
+        return mutate(rng, good);
+    }
+}
+
 } // namespace robustness

@@ -386,26 +386,7 @@ void poke_controller(Rng& rng, Vst3Subject& s) {
 // A state load from a flaky stream. A refused load changes nothing; the controller reads
 // sane values either way.
 void load_state(Rng& rng, Vst3Subject& s, const std::string& good) {
-    std::string bytes;
-    switch (rng.below(7)) {
-    case 0:
-        bytes = good;
-        break;
-    case 1:
-        break;
-    case 2:
-        bytes.resize(rng.below(2000));
-        for (char& ch : bytes)
-            ch = static_cast<char>(rng.below(256));
-        break;
-    case 3:
-    case 4:
-        bytes = with_odd_values(rng, good);
-        break;
-    default:
-        bytes = mutate(rng, good);
-        break;
-    }
+    const std::string bytes = random_state_bytes(rng, good);
     FlakyStream in(bytes);
     in.max_piece = rng.pick<int32_t>({0, 0, 1, 13, 4096});
     bool breaks = false;
