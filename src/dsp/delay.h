@@ -29,7 +29,18 @@ struct InterpolatedDelay {
     // Clamped to [1, L - 4]; a value that is not a number gives 1.
     void set_delay_samples(float samples);
 
-    float process(float input) {
+    // The four samples around the read position and the position's fraction
+    // between the middle two.
+    struct Taps {
+        float y0, y1, y2, y3, t;
+    };
+
+    float process(float input) { return interpolate(write_and_read(input)); }
+
+    // The first half of `process`: stores the input, gathers the taps of the
+    // read and advances. The network gathers the taps of all its nodes and
+    // then interpolates them together, which vectorises.
+    Taps write_and_read(float input) {
         const std::size_t length = buffer.size();
         buffer[write_pos] = input;
 
@@ -52,20 +63,23 @@ struct InterpolatedDelay {
         std::size_t i3 = i2 + 1;
         if (i3 == length) i3 = 0;
 
-        const float y0 = buffer[i0];
-        const float y1 = buffer[i1];
-        const float y2 = buffer[i2];
-        const float y3 = buffer[i3];
-        const float c1 = 0.5f * (y2 - y0);
-        const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-        const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-        const float out = ((c3 * t + c2) * t + c1) * t + y1;
-
+        const Taps taps{buffer[i0], buffer[i1], buffer[i2], buffer[i3], t};
         if (++write_pos == length) {
             write_pos = 0;
             wrapped_ = true;
         }
-        return out;
+        return taps;
+    }
+
+    // Catmull-Rom through the taps.
+    static float interpolate(float y0, float y1, float y2, float y3, float t) {
+        const float c1 = 0.5f * (y2 - y0);
+        const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+        const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+        return ((c3 * t + c2) * t + c1) * t + y1;
+    }
+    static float interpolate(const Taps& taps) {
+        return interpolate(taps.y0, taps.y1, taps.y2, taps.y3, taps.t);
     }
 
     // Zeroes every sample written since the last clear and rewinds the write

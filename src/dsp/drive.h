@@ -17,9 +17,36 @@ struct Drive {
     uint8_t drive_type = Soft;
 
     float process(float x) const {
+        if (amount < 0.001f) return x;
+        const float c = pre_gain(amount, x);
+        return shape(x, c, soft() ? precise_tanh(c) : 0.0f);
+    }
+
+    // The pieces of `process` for a network that shapes all its nodes at
+    // once. For the soft curve with |c| inside [2^-12, 10], the range of
+    // tanh_detail::of_magnitude, process(x) is
+    //   mix(amount, x, ±of_magnitude(|c|) rounded to float, with the sign of c)
+    // where c = pre_gain(amount, x): fixed formulas that run over arrays.
+    // `plain_soft(c)` tells whether that holds for this waveshaper.
+    // A gain from 1 to 5 before the curve.
+    static float pre_gain(float amount, float x) { return (4.0f * amount + 1.0f) * x; }
+    static float mix(float amount, float x, float shaped) {
+        return x * (1.0f - amount) + shaped * amount;
+    }
+    bool plain_soft(float c) const {
+        const float magnitude = std::fabs(c);
+        // & rather than &&: a handful of flags, not a chain of branches.
+        return (amount >= 0.001f) & soft() & (magnitude >= 0x1p-12f) & (magnitude <= 10.0f);
+    }
+
+private:
+    // Unknown types shape like Soft.
+    bool soft() const { return drive_type != Hard && drive_type != Fold && drive_type != Bit; }
+
+    // The curve chosen by drive_type for the pre-gained c, mixed with the dry x;
+    // `soft_curve` is the soft curve's value, tanh(c).
+    float shape(float x, float c, float soft_curve) const {
         const float a = amount;
-        if (a < 0.001f) return x;
-        const float c = (4.0f * a + 1.0f) * x; // pre-gain from 1 to 5
         float s;
         switch (drive_type) {
         case Hard:
@@ -38,10 +65,10 @@ struct Drive {
             break;
         }
         default:
-            s = precise_tanh(c);
+            s = soft_curve;
             break;
         }
-        return x * (1.0f - a) + s * a;
+        return mix(a, x, s);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "dsp/node.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -146,12 +147,45 @@ struct FeedbackNetwork {
         // exactly the operations of Node::process.
         std::array<float, max_nodes> y{};
         Node* const node = nodes.data();
-        for (std::size_t k = 0; k < n; ++k)
-            y[k] = node[k].delay.process(acc[k] + (k == 0 ? first_share : other_share));
+        // The delay reads gathered first and interpolated together over all
+        // eight slots (an idle slot's taps are 0), which vectorises.
+        std::array<float, max_nodes> y0{};
+        std::array<float, max_nodes> y1{};
+        std::array<float, max_nodes> y2{};
+        std::array<float, max_nodes> y3{};
+        std::array<float, max_nodes> t{};
+        for (std::size_t k = 0; k < n; ++k) {
+            const InterpolatedDelay::Taps taps =
+                node[k].delay.write_and_read(acc[k] + (k == 0 ? first_share : other_share));
+            y0[k] = taps.y0;
+            y1[k] = taps.y1;
+            y2[k] = taps.y2;
+            y3[k] = taps.y3;
+            t[k] = taps.t;
+        }
+        for (std::size_t k = 0; k < max_nodes; ++k)
+            y[k] = InterpolatedDelay::interpolate(y0[k], y1[k], y2[k], y3[k], t[k]);
         for (std::size_t k = 0; k < n; ++k)
             y[k] = node[k].filter.process(y[k]);
+        // The waveshapers over all eight slots at once, active or not (an
+        // idle slot's input is 0), as the soft curve in its plain range: loops
+        // of fixed length without branches over plain arrays, which vectorise.
+        // The nodes outside that case then run their own waveshaper.
+        std::array<float, max_nodes> amount{};
+        for (std::size_t k = 0; k < max_nodes; ++k)
+            amount[k] = node[k].drive.amount;
+        std::array<float, max_nodes> gained{};
+        for (std::size_t k = 0; k < max_nodes; ++k)
+            gained[k] = Drive::pre_gain(amount[k], y[k]);
+        std::array<double, max_nodes> curve{};
+        for (std::size_t k = 0; k < max_nodes; ++k)
+            curve[k] = tanh_detail::of_magnitude(std::fabs(gained[k]));
+        std::array<float, max_nodes> shaped{};
+        for (std::size_t k = 0; k < max_nodes; ++k)
+            shaped[k] =
+                Drive::mix(amount[k], y[k], std::copysign(static_cast<float>(curve[k]), gained[k]));
         for (std::size_t k = 0; k < n; ++k)
-            y[k] = node[k].drive.process(y[k]);
+            y[k] = node[k].drive.plain_soft(gained[k]) ? shaped[k] : node[k].drive.process(y[k]);
 
         float left = 0.0f;
         float right = 0.0f;
