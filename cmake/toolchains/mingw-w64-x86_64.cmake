@@ -1,8 +1,7 @@
 # Cross-builds the 64-bit Windows plug-in on Debian with mingw-w64.
 #
 #   cmake -S . -B build/windows -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
-#     -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF -DQUORVIN_EDITOR=OFF
+#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
 #
 # The posix thread-model compilers are used because the win32 model lacks std::thread,
 # std::mutex and friends in libstdc++.
