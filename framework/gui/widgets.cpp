@@ -50,10 +50,14 @@ void separator(const Context& ctx, float spacing) {
     const ImVec2 p = ImGui::GetCursorScreenPos();
     const float width = available().x;
     ImGui::Dummy(ImVec2(width, spacing));
-    const Stroke stroke = ctx.style().visuals.widgets.noninteractive.bg_stroke;
-    const float y = std::floor(p.y + spacing * 0.5f) + 0.5f;
-    ImGui::GetWindowDrawList()->AddLine(ImVec2(p.x, y), ImVec2(p.x + width, y),
-                                        stroke.color.packed(), stroke.width);
+    horizontal_line(*ImGui::GetWindowDrawList(), p.x, p.x + width, std::floor(p.y + spacing * 0.5f),
+                    ctx.style().visuals.widgets.noninteractive.bg_stroke);
+}
+
+void horizontal_line(ImDrawList& draw, float x0, float x1, float row, Stroke stroke) {
+    // AddLine itself moves both ends by half a pixel onto the pixel centres; adding another
+    // half here would straddle two rows at half strength each.
+    draw.AddLine(ImVec2(x0, row), ImVec2(x1, row), stroke.color.packed(), stroke.width);
 }
 
 const WidgetVisuals& item_visuals(const Context& ctx) {

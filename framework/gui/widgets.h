@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+struct ImDrawList;
+
 namespace fw::gui {
 
 // Small layout and text helpers on top of ImGui that follow the conventions
@@ -38,6 +40,10 @@ void center_next(float content_width);
 /// A horizontal line across the available width, in an item `spacing` px
 /// high, drawn in the non-interactive background stroke.
 void separator(const Context& ctx, float spacing);
+
+/// A line of `stroke` from x0 to x1 covering the pixel row whose top edge is
+/// `row` (a whole number): a 1 px stroke paints exactly that row.
+void horizontal_line(ImDrawList& draw, float x0, float x1, float row, Stroke stroke);
 
 /// The visuals of an interactive item in its current state (after the item
 /// was submitted): active while held, hovered under the pointer, else inactive.

@@ -83,8 +83,7 @@ void draw_status_panel(Ui& ctx, fw::ParamSetter& setter, const params::QuorvinPa
             draw.AddRectFilled(pos, max, status_strip_fill.packed(), status_strip_rounding,
                                ImDrawFlags_RoundCornersTop);
             // The panel's separator along its upper edge.
-            draw.AddLine(ImVec2(pos.x, pos.y + 0.5f), ImVec2(max.x, pos.y + 0.5f),
-                         line.color.packed(), line.width);
+            fw::gui::horizontal_line(draw, pos.x, max.x, pos.y, line);
         });
         draw_status_strip(ctx, viz, theme, setter, params);
     }

@@ -125,8 +125,9 @@ TEST(EditorFrame, TheStatusStripHasRoundedUpperCornersAndASeparatorAlongItsTop) 
     ASSERT_TRUE(strip_line);
     EXPECT_NEAR(strip_line->min.x, 0.0f, 0.6f);
     EXPECT_NEAR(strip_line->max.x, width, 0.6f);
-    // Anti-aliased lines widen their quads; the middle stays on the strip's edge.
-    EXPECT_NEAR((strip_line->min.y + strip_line->max.y) / 2, top + 0.5f, 0.6f);
+    // Anti-aliased lines widen their quads; the middle stays on the centre of the strip's top
+    // pixel row (a centre on a row edge would paint two rows at half strength).
+    EXPECT_FLOAT_EQ((strip_line->min.y + strip_line->max.y) / 2, top + 0.5f);
     EXPECT_LT(strip_line->height(), 4.0f);
 }
 
@@ -173,6 +174,7 @@ TEST(EditorFrame, HeaderRowSeparatorAndColumnsStackWithTheirSpaces) {
     EXPECT_NEAR(separator->min.x, panel_margin, 0.6f);
     EXPECT_NEAR(separator->max.x, width - panel_margin, 0.6f);
     const float separator_y = (separator->min.y + separator->max.y) / 2;
+    EXPECT_FLOAT_EQ(separator_y - std::floor(separator_y), 0.5f) << "on one pixel row's centre";
 
     // Under the subtitle: item spacing 8, 12 px of space, half the separator's 6.
     const auto subtitle = h->find_text("Feedback Network Synthesizer");

@@ -11,27 +11,44 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 struct Picture {
     int width = 0;
     int height = 0;
-    std::size_t colours = 0; // distinct colours, counted up to 256
+    std::vector<uint32_t> pixels; // 0xRRGGBB, row by row
+
+    uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + x]; }
+    std::size_t colours() const { // distinct colours, counted up to 256
+        std::set<uint32_t> seen;
+        for (std::size_t i = 0; i < pixels.size() && seen.size() < 256; ++i)
+            seen.insert(pixels[i]);
+        return seen.size();
+    }
 };
 
 Picture read_png(const std::string& path) {
     Picture picture;
     int channels = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
-    if (pixels == nullptr) return picture;
-    std::set<uint32_t> colours;
-    for (int i = 0; i < picture.width * picture.height && colours.size() < 256; ++i)
-        colours.insert(uint32_t(pixels[i * 3]) << 16 | uint32_t(pixels[i * 3 + 1]) << 8 |
-                       pixels[i * 3 + 2]);
-    stbi_image_free(pixels);
-    picture.colours = colours.size();
+    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
+    if (data == nullptr) return picture;
+    picture.pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] =
+            uint32_t(data[i * 3]) << 16 | uint32_t(data[i * 3 + 1]) << 8 | data[i * 3 + 2];
+    stbi_image_free(data);
     return picture;
+}
+
+std::string screenshot(const char* name, const char* plugin) {
+    const std::string png = std::string(SCREENSHOT_DIR) + "/editor_" + name + ".png";
+    std::remove(png.c_str());
+    const std::string command =
+        std::string("\"") + QUORVIN_HOST + "\" \"" + plugin + "\" screenshot \"" + png + "\"";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return png;
 }
 
 TEST(EditorScreenshot, BothStandardsShowTheWholeEditor) {
@@ -40,17 +57,35 @@ TEST(EditorScreenshot, BothStandardsShowTheWholeEditor) {
         const char* plugin;
     } cases[] = {{"clap", QUORVIN_CLAP_FILE}, {"vst3", QUORVIN_VST3_BUNDLE}};
     for (const auto& c : cases) {
-        const std::string png = std::string(SCREENSHOT_DIR) + "/editor_" + c.name + ".png";
-        std::remove(png.c_str());
-        const std::string command =
-            std::string("\"") + QUORVIN_HOST + "\" \"" + c.plugin + "\" screenshot \"" + png + "\"";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const Picture picture = read_png(png);
+        const Picture picture = read_png(screenshot(c.name, c.plugin));
         EXPECT_EQ(picture.width, 900) << c.name;
         EXPECT_EQ(picture.height, 580) << c.name;
         // Background, strip, title text and anti-aliased edges: a drawn frame has many colours.
-        EXPECT_GE(picture.colours, 8u) << c.name << ": the window looks blank";
+        EXPECT_GE(picture.colours(), 8u) << c.name << ": the window looks blank";
     }
+}
+
+// The separator under the header row and the line along the status strip's top are each one
+// pixel row of the border colour, not two rows at half strength.
+TEST(EditorScreenshot, SeparatorLinesAreSinglePixelRows) {
+    const Picture p = read_png(screenshot("lines", QUORVIN_CLAP_FILE));
+    ASSERT_EQ(p.width, 900);
+    ASSERT_EQ(p.height, 580);
+    constexpr uint32_t background = 0x09090B;
+    constexpr uint32_t border = 0x27272A;
+    constexpr int x = 250; // clear of the title and the preset selector
+
+    const int strip_top = 580 - 28;
+    EXPECT_EQ(p.at(x, strip_top - 1), background);
+    EXPECT_EQ(p.at(x, strip_top), border);
+    EXPECT_EQ(p.at(x, strip_top + 1), 0x1C1E1Cu) << "the strip's fill right under its line";
+
+    int y = 20; // below the panel's margin, beside the title
+    while (y < 300 && p.at(x, y) == background)
+        ++y;
+    ASSERT_LT(y, 300) << "no separator found";
+    EXPECT_EQ(p.at(x, y), border) << "row " << y;
+    EXPECT_EQ(p.at(x, y + 1), background) << "row " << y + 1;
 }
 
 } // namespace
