@@ -4,7 +4,9 @@
 // for the editor to attach into. Include it last: Xlib's macros (None, Bool, Status) would
 // break headers that come after it.
 
+#include <array>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <X11/Xlib.h>
@@ -34,5 +36,39 @@ inline void close_parent_window(Display* display, ::Window parent) {
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
 }
+
+// The first child window of `parent` (the embedded editor's), or 0.
+inline ::Window first_child(Display* display, ::Window parent) {
+    ::Window root = 0, found_parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &found_parent, &children, &count)) return 0;
+    const ::Window child = count > 0 ? children[0] : 0;
+    if (children) XFree(children);
+    return child;
+}
+
+// The XEmbed client information of `window` as {version, flags}, read the way an embedding host
+// reads it: two 32-bit values of type _XEMBED_INFO. Empty when the window has no such property.
+inline std::optional<std::array<unsigned long, 2>> xembed_info(Display* display, ::Window window) {
+    const Atom name = XInternAtom(display, "_XEMBED_INFO", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, name, 0, 2, False, name, &type, &format, &count, &after,
+                           &data) != Success)
+        return std::nullopt;
+    std::optional<std::array<unsigned long, 2>> info;
+    if (type == name && format == 32 && count == 2) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        info = std::array<unsigned long, 2>{values[0], values[1]};
+    }
+    if (data) XFree(data);
+    return info;
+}
+
+// XEmbed's published values: protocol version 0, flag bit 0 = XEMBED_MAPPED.
+inline constexpr std::array<unsigned long, 2> xembed_mapped{0, 1};
+inline constexpr std::array<unsigned long, 2> xembed_unmapped{0, 0};
 
 } // namespace test_support

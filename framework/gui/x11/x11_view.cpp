@@ -104,6 +104,15 @@ constexpr long base_event_mask = ExposureMask | PointerMotionMask | ButtonPressM
                                  StructureNotifyMask | FocusChangeMask;
 constexpr long key_event_mask = KeyPressMask | KeyReleaseMask;
 
+// Hosts that embed through XEmbed read the protocol version we speak and whether we want to be
+// mapped from this property of our window (version 0; flag bit 0 is XEMBED_MAPPED).
+void set_xembed_info(Display* display, ::Window window, bool mapped) {
+    const Atom info_atom = XInternAtom(display, "_XEMBED_INFO", False);
+    const long info[2] = {0, mapped ? 1 : 0}; // format 32 properties are passed as longs
+    XChangeProperty(display, window, info_atom, info_atom, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(info), 2);
+}
+
 } // namespace
 
 struct EditorView::Impl {
@@ -198,6 +207,7 @@ struct EditorView::Impl {
         }
         if (!gl) return false;
 
+        set_xembed_info(display, window, true);
         XMapWindow(display, window);
         XFlush(display);
         return true;
@@ -296,6 +306,7 @@ void EditorView::on_fd_ready() {
 }
 
 void EditorView::set_visible(bool visible) {
+    set_xembed_info(impl_->display, impl_->window, visible);
     if (visible)
         XMapWindow(impl_->display, impl_->window);
     else

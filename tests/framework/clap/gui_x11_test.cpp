@@ -49,6 +49,8 @@ TEST_F(ClapGuiX11Test, TheHostTimerAndFdDriveTheWindowUntilDestroy) {
     ASSERT_EQ(host.fds.size(), 1u);
     EXPECT_EQ(host.fds.begin()->second, CLAP_POSIX_FD_READ);
     EXPECT_EQ(probe.sessions, 1);
+    EXPECT_EQ(test_support::xembed_info(display, test_support::first_child(display, parent)),
+              test_support::xembed_mapped);
 
     tick(p);
     tick(p);

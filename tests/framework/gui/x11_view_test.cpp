@@ -93,6 +93,17 @@ TEST_F(X11ViewTest, OpensAChildOfTheHostWindowAndRunsFramesOnTheHostTimer) {
     EXPECT_FALSE(editor->state()->is_open());
 }
 
+TEST_F(X11ViewTest, TellsEmbeddingHostsItSpeaksXEmbedAndWhetherItIsShown) {
+    auto view = open();
+    ASSERT_TRUE(view);
+    const auto child = ::Window(view->native_handle());
+    EXPECT_EQ(test_support::xembed_info(display, child), test_support::xembed_mapped);
+    view->set_visible(false);
+    EXPECT_EQ(test_support::xembed_info(display, child), test_support::xembed_unmapped);
+    view->set_visible(true);
+    EXPECT_EQ(test_support::xembed_info(display, child), test_support::xembed_mapped);
+}
+
 TEST_F(X11ViewTest, RefusesAParentItCannotUse) {
     EXPECT_FALSE(EditorView::open(*editor, {WindowApi::X11, 0}, setter));
     EXPECT_FALSE(EditorView::open(*editor, {WindowApi::Win32, parent}, setter));

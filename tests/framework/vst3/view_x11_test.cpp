@@ -56,6 +56,8 @@ TEST_F(ViewX11Test, TheRunLoopDrivesTheViewUntilItIsRemoved) {
     ASSERT_EQ(attach(view), kResultOk);
     EXPECT_TRUE(plugin.state->is_open());
     EXPECT_EQ(attach(view), kResultFalse) << "attached already";
+    EXPECT_EQ(test_support::xembed_info(display, test_support::first_child(display, parent)),
+              test_support::xembed_mapped);
     ASSERT_EQ(loop.timer_count(), 1u);
     EXPECT_EQ(loop.fd_count(), 1u);
 
