@@ -10,6 +10,17 @@ struct Vec2 {
     friend constexpr bool operator==(Vec2, Vec2) = default;
 };
 
+struct Rect {
+    Vec2 min;
+    Vec2 max;
+    float width() const { return max.x - min.x; }
+    float height() const { return max.y - min.y; }
+    Vec2 center() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.x < max.x && p.y >= min.y && p.y < max.y;
+    }
+};
+
 struct Margin {
     float left = 0.0f;
     float right = 0.0f;

@@ -60,28 +60,25 @@ void horizontal_line(ImDrawList& draw, float x0, float x1, float row, Stroke str
     draw.AddLine(ImVec2(x0, row), ImVec2(x1, row), stroke.color.packed(), stroke.width);
 }
 
-const WidgetVisuals& item_visuals(const Context& ctx) {
+const WidgetVisuals& item_visuals(const Context& ctx, const Interaction& item) {
     const Widgets& w = ctx.style().visuals.widgets;
-    if (ImGui::IsItemActive()) return w.active;
-    if (ImGui::IsItemHovered()) return w.hovered;
+    if (item.held) return w.active;
+    if (item.hovered) return w.hovered;
     return w.inactive;
 }
 
-bool button(const Context& ctx, std::string_view text, std::optional<FontId> font) {
+bool button(Context& ctx, std::string_view text, std::optional<FontId> font) {
     const Style& style = ctx.style();
     ImFont* f = ctx.font(font.value_or(style.text_styles.button));
     const ImVec2 text_size =
         f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     const Vec2 pad = style.spacing.button_padding;
-    const ImVec2 size(text_size.x + 2.0f * pad.x,
-                      std::max(text_size.y + 2.0f * pad.y, style.spacing.interact_size.y));
+    const Vec2 size{text_size.x + 2.0f * pad.x,
+                    std::max(text_size.y + 2.0f * pad.y, style.spacing.interact_size.y)};
 
-    ImGui::PushID(text.data(), text.data() + text.size());
-    const ImVec2 min = ImGui::GetCursorScreenPos();
-    const bool clicked = ImGui::InvisibleButton("##button", size);
-    ImGui::PopID();
-
-    const WidgetVisuals& v = item_visuals(ctx);
+    const Interaction item = interact(ctx, text, size, Sense::Click);
+    const ImVec2 min(item.rect.min.x, item.rect.min.y);
+    const WidgetVisuals& v = item_visuals(ctx, item);
     const ImVec2 grown_min(min.x - v.expansion, min.y - v.expansion);
     const ImVec2 grown_max(min.x + size.x + v.expansion, min.y + size.y + v.expansion);
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -93,7 +90,7 @@ bool button(const Context& ctx, std::string_view text, std::optional<FontId> fon
                           min.y + (size.y - text_size.y) * 0.5f);
     draw->AddText(f, f->FontSize, text_pos, v.fg_stroke.color.packed(), text.data(),
                   text.data() + text.size());
-    return clicked;
+    return item.clicked;
 }
 
 } // namespace fw::gui

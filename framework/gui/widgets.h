@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/gui/context.h"
+#include "framework/gui/interaction.h"
 
 #include <optional>
 #include <string_view>
@@ -45,13 +46,13 @@ void separator(const Context& ctx, float spacing);
 /// `row` (a whole number): a 1 px stroke paints exactly that row.
 void horizontal_line(ImDrawList& draw, float x0, float x1, float row, Stroke stroke);
 
-/// The visuals of an interactive item in its current state (after the item
-/// was submitted): active while held, hovered under the pointer, else inactive.
-const WidgetVisuals& item_visuals(const Context& ctx);
+/// The visuals of an item in its current state: active while held, hovered
+/// under the pointer, else inactive.
+const WidgetVisuals& item_visuals(const Context& ctx, const Interaction& item);
 
 /// A push button drawn the way our style describes it: the weak fill of its
 /// state, its frame grown by the state's expansion, its text in the state's
 /// foreground colour. `font` defaults to the Button text style. True when clicked.
-bool button(const Context& ctx, std::string_view text, std::optional<FontId> font = std::nullopt);
+bool button(Context& ctx, std::string_view text, std::optional<FontId> font = std::nullopt);
 
 } // namespace fw::gui

@@ -12,13 +12,6 @@ struct ImDrawData;
 
 namespace fw::gui {
 
-struct Rect {
-    Vec2 min;
-    Vec2 max;
-    float width() const { return max.x - min.x; }
-    float height() const { return max.y - min.y; }
-};
-
 /// One line of text as it was painted: consecutive glyphs of one font and
 /// colour on one baseline. Gaps are read back as spaces; a gap wider than a
 /// few spaces starts a new run.
