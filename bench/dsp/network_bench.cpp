@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -142,6 +143,28 @@ void BM_Network8NodesCutoffEverySample(benchmark::State& state) {
     report(state);
 }
 BENCHMARK(BM_Network8NodesCutoffEverySample);
+
+// A panic or a state load resets the network on the audio thread, after the
+// delay lines have come round at least once. Each reset is timed alone: the
+// lines are first brought to the last index and fed one sample, so they have
+// just wrapped with every page of memory written.
+void BM_NetworkResetAfterWrap(benchmark::State& state) {
+    flush_denormals();
+    Engine engine;
+    FeedbackNetwork& network = *engine.network;
+    for (auto _ : state) {
+        for (auto& node : network.nodes) {
+            node.delay.write_pos = node.delay.buffer.size() - 1;
+            node.delay.process(0.5f);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        network.reset();
+        benchmark::ClobberMemory();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+BENCHMARK(BM_NetworkResetAfterWrap)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -9,16 +9,24 @@
 namespace quorvin::dsp {
 
 // Circular delay line with four-point Catmull-Rom reads.
+//
+// A reset costs the same however much was written: the line remembers where
+// writing began after it and reads every older sample as 0, exactly as if the
+// memory had been cleared (non-finite leftovers included). The first three
+// samples are mirrored past the end of the buffer, so the four taps of any
+// read lie side by side in memory.
 struct InterpolatedDelay {
     // 10 s at 192 kHz.
     static constexpr std::size_t max_capacity = 1'920'000;
     // The smallest line whose delay range [1, L - 4] is not empty; shorter
     // requests are raised to it so that every read stays inside the buffer.
     static constexpr std::size_t min_capacity = 5;
+    // Copies of samples 0, 1 and 2 kept at L, L + 1 and L + 2.
+    static constexpr std::size_t mirrored = 3;
     // Read positions are converted through int32 and kept exact as floats.
     static_assert(max_capacity < (std::size_t{1} << 23));
 
-    ZeroedBuffer buffer;          // length L, fixed after construction
+    ZeroedBuffer buffer;          // length L (plus the mirror), fixed after construction
     std::size_t write_pos = 0;    // index the next input is written to
     float delay_samples = 1.0f;   // within [1, L - 4]
     float sample_rate = 44100.0f; // stored for the owner only
@@ -37,38 +45,74 @@ struct InterpolatedDelay {
 
     float process(float input) { return interpolate(write_and_read(input)); }
 
+    // Stores a sample at the write position (and in the mirror), without
+    // advancing.
+    void write(float input) {
+        float* const data = buffer.data();
+        data[write_pos] = input;
+        if (write_pos < mirrored) data[buffer.size() + write_pos] = input;
+    }
+
+    // Moves the write position on by one, wrapping at the end.
+    void advance() {
+        if (++write_pos == buffer.size()) {
+            write_pos = 0;
+            wrapped_ = true;
+        }
+    }
+
+    // Index of the first of the four taps of a read `delay` samples behind
+    // the write position, and the fraction between the middle two.
+    static int32_t first_tap(int32_t write_index, int32_t length, float delay, float& t) {
+        // Both fit in int32 (and exactly in a float), and a signed conversion
+        // is a single instruction where an unsigned 64-bit one is several.
+        float p = static_cast<float>(write_index) - delay;
+        if (p < 0.0f) p += static_cast<float>(length);
+        // 0 <= p <= L < 2^23 here, so floor, trunc and the integer
+        // conversion agree and the fraction is exact. Rounding can land p
+        // exactly on L, which reads like index 0.
+        const int32_t whole = static_cast<int32_t>(p);
+        t = p - static_cast<float>(whole);
+        // The tap before index 0 is the last sample, L - 1, whose three
+        // successors run on into the mirror; so does a p rounded onto L.
+        const int32_t first = whole - 1;
+        return first < 0 ? length - 1 : first;
+    }
+
     // The first half of `process`: stores the input, gathers the taps of the
     // read and advances. The network gathers the taps of all its nodes and
     // then interpolates them together, which vectorises.
     Taps write_and_read(float input) {
-        const std::size_t length = buffer.size();
-        buffer[write_pos] = input;
-
-        // Both fit in int32 (and exactly in a float), and a signed conversion
-        // is a single instruction where an unsigned 64-bit one is several.
-        float p = static_cast<float>(static_cast<int32_t>(write_pos)) - delay_samples;
-        if (p < 0.0f) p += static_cast<float>(static_cast<int32_t>(length));
-        // 0 <= p <= L < 2^23 here, so floor, trunc and the integer
-        // conversion agree and the fraction is exact. Rounding can land p
-        // exactly on L; the taps below wrap it like every other index.
-        const int32_t whole = static_cast<int32_t>(p);
-        const float t = p - static_cast<float>(whole);
-        std::size_t i1 = static_cast<std::size_t>(whole);
-
-        // Conditional wraps instead of a remainder: the same indexes, no division.
-        if (i1 >= length) i1 -= length;
-        const std::size_t i0 = i1 == 0 ? length - 1 : i1 - 1;
-        std::size_t i2 = i1 + 1;
-        if (i2 == length) i2 = 0;
-        std::size_t i3 = i2 + 1;
-        if (i3 == length) i3 = 0;
-
-        const Taps taps{buffer[i0], buffer[i1], buffer[i2], buffer[i3], t};
-        if (++write_pos == length) {
-            write_pos = 0;
-            wrapped_ = true;
+        write(input);
+        float t;
+        const int32_t length = static_cast<int32_t>(buffer.size());
+        const int32_t first = first_tap(static_cast<int32_t>(write_pos), length, delay_samples, t);
+        const float* const y = buffer.data() + first;
+        Taps taps{y[0], y[1], y[2], y[3], t};
+        advance();
+        if (!all_fresh(first)) {
+            taps.y0 = sample(static_cast<std::size_t>(first));
+            taps.y1 = sample(static_cast<std::size_t>(first) + 1);
+            taps.y2 = sample(static_cast<std::size_t>(first) + 2);
+            taps.y3 = sample(static_cast<std::size_t>(first) + 3);
         }
         return taps;
+    }
+
+    // Whether the four taps from `first` on were all written since the last
+    // reset. Only in the first moments after a reset (and with the shortest
+    // delays) is any of them older.
+    bool all_fresh(int32_t first) const {
+        return wrapped_ || static_cast<std::size_t>(first) + 3 < write_pos;
+    }
+
+    // The sample at `index` (a mirror index counts as its original) as reads
+    // see it: 0 unless written since the last reset. Until the line wraps
+    // after a reset, exactly the indexes before the write position have been.
+    float sample(std::size_t index) const {
+        const std::size_t length = buffer.size();
+        const std::size_t logical = index >= length ? index - length : index;
+        return wrapped_ || logical < write_pos ? buffer[index] : 0.0f;
     }
 
     // Catmull-Rom through the taps.
@@ -82,14 +126,16 @@ struct InterpolatedDelay {
         return interpolate(taps.y0, taps.y1, taps.y2, taps.y3, taps.t);
     }
 
-    // Zeroes every sample written since the last clear and rewinds the write
-    // position; the delay time and sample rate stay. Writes run from index 0
-    // after every clear, so until the first wrap only [0, write_pos) is dirty.
+    // Forgets every sample written so far (they read as 0 from now on) and
+    // rewinds the write position, in constant time; the delay time and
+    // sample rate stay.
     void reset() {
-        buffer.clear_prefix(wrapped_ ? buffer.size() : write_pos);
         write_pos = 0;
         wrapped_ = false;
     }
+
+    // Whether the line has come round to its start since the last reset.
+    bool wrapped() const { return wrapped_; }
 
 private:
     bool wrapped_ = false;

@@ -27,8 +27,8 @@ struct ConnectionMatrix {
 // Bad input: a sample that is not finite is stored in the delay lines and,
 // through the feedback, spreads to every active node, so the output stays
 // non-finite until `reset`. Nothing crashes. The owner is expected to check
-// the output and call `reset`, which clears every sample written since the
-// last clear (the NaNs included) at a cost proportional to what was written.
+// the output and call `reset`, which forgets every sample written (the NaNs
+// included) in constant time, so it is safe at any moment on the audio thread.
 struct FeedbackNetwork {
     static constexpr std::size_t max_nodes = ConnectionMatrix::max_nodes;
 

@@ -2,13 +2,13 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <utility>
 
 namespace quorvin::dsp {
 
-// A fixed-size block of zero-initialised floats taken from calloc.
+// A fixed-size block of zero-initialised floats taken from calloc, with an
+// optional number of spare floats past the end that `size` does not count.
 //
 // Unlike value-initialising a std::vector, calloc lets the OS hand out large
 // blocks as untouched zero pages, so eight 7.7 MB delay lines cost no memory
@@ -17,9 +17,9 @@ class ZeroedBuffer {
 public:
     ZeroedBuffer() = default;
 
-    explicit ZeroedBuffer(std::size_t size)
-        : data_(static_cast<float*>(std::calloc(size, sizeof(float)))), size_(size) {
-        if (data_ == nullptr && size != 0) throw std::bad_alloc();
+    explicit ZeroedBuffer(std::size_t size, std::size_t spare = 0)
+        : data_(static_cast<float*>(std::calloc(size + spare, sizeof(float)))), size_(size) {
+        if (data_ == nullptr && size + spare != 0) throw std::bad_alloc();
     }
 
     ZeroedBuffer(ZeroedBuffer&& other) noexcept
@@ -44,12 +44,6 @@ public:
     const float* data() const { return data_; }
     float& operator[](std::size_t index) { return data_[index]; }
     float operator[](std::size_t index) const { return data_[index]; }
-
-    // Zeroes the first `count` samples (clamped to the size).
-    void clear_prefix(std::size_t count) {
-        if (count > size_) count = size_;
-        if (count != 0) std::memset(data_, 0, count * sizeof(float));
-    }
 
 private:
     float* data_ = nullptr;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -108,14 +110,52 @@ TEST(InterpolatedDelay, ResetClearsWrittenSamplesAndKeepsTheDelay) {
         EXPECT_EQ(delay.write_pos, 0u);
         EXPECT_EQ(delay.delay_samples, 2.5f);
         EXPECT_EQ(delay.sample_rate, 48000.0f);
-        for (std::size_t i = 0; i < delay.buffer.size(); ++i)
-            EXPECT_EQ(delay.buffer[i], 0.0f) << "written " << written << " index " << i;
+        for (std::size_t i = 0; i < delay.buffer.size() + InterpolatedDelay::mirrored; ++i)
+            EXPECT_EQ(delay.sample(i), 0.0f) << "written " << written << " index " << i;
         // And it clears again after being refilled.
         for (int n = 0; n < 5; ++n)
             delay.process(9.0f);
         delay.reset();
-        for (std::size_t i = 0; i < delay.buffer.size(); ++i)
-            EXPECT_EQ(delay.buffer[i], 0.0f);
+        for (std::size_t i = 0; i < delay.buffer.size() + InterpolatedDelay::mirrored; ++i)
+            EXPECT_EQ(delay.sample(i), 0.0f);
+    }
+}
+
+// A reset must cost the same however long the line ran: it leaves the memory
+// alone (a cleared 7.7 MB line per node would overrun an audio block), and
+// yet every read afterwards, at any delay and across the wrap, gives exactly
+// what a line cleared sample by sample would give. Old NaNs included.
+TEST(InterpolatedDelay, ResetAfterAWrapWritesNothingAndReadsLikeAClearedLine) {
+    constexpr std::size_t length = 23;
+    for (int written : {0, 1, 2, 4, 11, 22, 23, 24, 25, 26, 61}) {
+        InterpolatedDelay used(length);
+        used.set_delay_samples(3.0f);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (int n = 0; n < written; ++n)
+            used.process(n % 5 == 0 ? nan : 100.0f + static_cast<float>(n));
+        const std::vector<float> memory(used.buffer.data(),
+                                        used.buffer.data() + length + InterpolatedDelay::mirrored);
+        used.reset();
+        EXPECT_TRUE(std::equal(memory.begin(), memory.end(), used.buffer.data(),
+                               [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }))
+            << "reset after " << written << " samples rewrote the memory";
+
+        InterpolatedDelay fresh(length);
+        uint32_t noise = 7;
+        for (int n = 0; n < 4 * static_cast<int>(length); ++n) {
+            noise = noise * 1103515245u + 12345u;
+            // The shortest delays, the longest, and fractions between.
+            const float d = n % 3 == 0 ? 1.0f + static_cast<float>(noise >> 28) * 0.37f
+                                       : static_cast<float>(length - 4) -
+                                             static_cast<float>(noise >> 29) * 0.5f;
+            used.set_delay_samples(d);
+            fresh.set_delay_samples(d);
+            const float x = static_cast<float>(n) - 0.25f;
+            const float got = used.process(x);
+            const float want = fresh.process(x);
+            ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                << "written " << written << ", sample " << n << ": " << got << " vs " << want;
+        }
     }
 }
 

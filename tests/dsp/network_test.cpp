@@ -470,7 +470,7 @@ TEST(FeedbackNetwork, NonFiniteInputIsClearedByReset) {
     network.reset();
     for (const auto& node : network.nodes) {
         for (std::size_t i = 0; i < node.delay.buffer.size(); ++i)
-            ASSERT_EQ(node.delay.buffer[i], 0.0f);
+            ASSERT_EQ(node.delay.sample(i), 0.0f);
     }
     for (int n = 0; n < 500; ++n) {
         const StereoSample out = network.process_with_exciter(0.0f, 0.0f, 0.0f, 0.0f);

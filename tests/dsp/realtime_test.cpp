@@ -135,7 +135,7 @@ TEST(Realtime, ResetClearsEverySampleWrittenIntoTheNetwork) {
         EXPECT_EQ(node.delay.write_pos, 0u);
         std::size_t dirty = 0;
         for (std::size_t i = 0; i < node.delay.buffer.size(); ++i)
-            dirty += node.delay.buffer[i] != 0.0f;
+            dirty += node.delay.sample(i) != 0.0f;
         EXPECT_EQ(dirty, 0u) << "node " << k;
     }
     for (int n = 0; n < 2000; ++n) {
