@@ -1,30 +1,18 @@
 #include "synth/noise.h"
 
+#include "synth/count.h"
 #include "synth/exp.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace pellmor::synth {
-
-namespace {
-
-// Rounds a sample count; anything not positive (a bad rate included) gives an
-// empty burst instead of an undefined float-to-integer conversion.
-uint64_t rounded_count(float samples) {
-    if (!(samples > 0.0f)) return 0;
-    if (samples >= 0x1p64f) return std::numeric_limits<uint64_t>::max();
-    return static_cast<uint64_t>(std::round(samples));
-}
-
-} // namespace
 
 NoiseBurst::NoiseBurst(float rate) : length(rounded_count(0.05f * rate)), sample_rate(rate) {}
 
 void NoiseBurst::set_duration(float ms) {
     // A value that is not a number falls to the shortest burst.
-    duration_ms = ms >= 1.0f ? std::min(ms, 500.0f) : 1.0f;
+    duration_ms = clamp_or_low(ms, 1.0f, 500.0f);
     length = rounded_count(duration_ms * 0.001f * sample_rate);
 }
 

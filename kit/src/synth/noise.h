@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synth/random.h"
 #include "synth/traits.h"
 
 #include <cstdint>
@@ -52,10 +53,7 @@ private:
     }
 
     // Linear congruential step; the result is read as signed and scaled to [-1, 1).
-    float next_random() {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-31f;
-    }
+    float next_random() { return signed_unit_from(lcg_step(seed)); }
 };
 
 static_assert(Synth<NoiseBurst>);

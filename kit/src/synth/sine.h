@@ -18,13 +18,10 @@ namespace pellmor::synth {
 // 1e-16), and the quadrant picks one of them and its sign. Rounding that once
 // to float gives the true sine rounded to nearest for every float in range.
 // Larger arguments, infinities and NaN go to the library.
-inline float precise_sin(float x) {
-    const float magnitude = std::fabs(x);
-    // Below 2^-12 the cubic term is under half a unit in the last place; this
-    // also keeps the sign of zero.
-    if (magnitude < 0x1p-12f) return x;
-    if (!(magnitude < 16.0f)) return std::sin(x);
+namespace sine_detail {
 
+// sin(x + shift × π/2) for |x| below 16: shift 0 gives the sine, 1 the cosine.
+inline float shifted_sine(float x, uint64_t shift) {
     const double a = x;
 
     constexpr double two_over_pi = 0.63661977236758134;
@@ -33,7 +30,7 @@ inline float precise_sin(float x) {
     constexpr double round_shift = 0x1.8p52;             // adding it rounds to an integer
     const double kd = (a * two_over_pi + round_shift) - round_shift;
     const double r = (a - kd * half_pi_hi) - kd * half_pi_lo;
-    const auto quadrant = static_cast<uint64_t>(static_cast<int64_t>(kd));
+    const auto quadrant = static_cast<uint64_t>(static_cast<int64_t>(kd)) + shift;
 
     // Quadrants 1 and 3 take the cosine, quadrants 2 and 3 flip the sign.
     // Estrin's scheme splits each series into short independent pieces, so
@@ -54,6 +51,25 @@ inline float precise_sin(float x) {
         v = r + r * z * tail;
     }
     return static_cast<float>(quadrant & 2 ? -v : v);
+}
+
+} // namespace sine_detail
+
+inline float precise_sin(float x) {
+    const float magnitude = std::fabs(x);
+    // Below 2^-12 the cubic term is under half a unit in the last place; this
+    // also keeps the sign of zero.
+    if (magnitude < 0x1p-12f) return x;
+    if (!(magnitude < 16.0f)) return std::sin(x);
+    return sine_detail::shifted_sine(x, 0);
+}
+
+// Cosine of a float of magnitude below 16, correctly rounded, the same way:
+// the reduction's quadrant moved on by one. Window functions take one per
+// sample. Larger arguments, infinities and NaN go to the library.
+inline float precise_cos(float x) {
+    if (!(std::fabs(x) < 16.0f)) return std::cos(x);
+    return sine_detail::shifted_sine(x, 1);
 }
 
 } // namespace pellmor::synth
