@@ -67,29 +67,54 @@ const WidgetVisuals& item_visuals(const Context& ctx, const Interaction& item) {
     return w.inactive;
 }
 
-bool button(Context& ctx, std::string_view text, std::optional<FontId> font) {
+bool checkbox(Context& ctx, std::string_view id, bool& checked) {
+    constexpr float box = 14.0f;
+    const float height = ctx.style().spacing.interact_size.y;
+    const Interaction item = interact(ctx, id, {height, height}, Sense::Click);
+    if (item.clicked) checked = !checked;
+
+    const WidgetVisuals& v = item_visuals(ctx, item);
+    const float cy = (item.rect.min.y + item.rect.max.y) * 0.5f;
+    const ImVec2 min(item.rect.min.x - v.expansion, cy - box * 0.5f - v.expansion);
+    const ImVec2 max(item.rect.min.x + box + v.expansion, cy + box * 0.5f + v.expansion);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(min, max, v.bg_fill.packed(), v.corner_radius);
+    if (v.bg_stroke.width > 0.0f)
+        draw->AddRect(min, max, v.bg_stroke.color.packed(), v.corner_radius, 0, v.bg_stroke.width);
+    if (checked) {
+        const float cx = item.rect.min.x + box * 0.5f;
+        const ImVec2 tick[] = {ImVec2(cx - 4.0f, cy), ImVec2(cx, cy + 4.0f),
+                               ImVec2(cx + 4.0f, cy - 4.0f)};
+        draw->AddPolyline(tick, 3, v.fg_stroke.color.packed(), 0, v.fg_stroke.width);
+    }
+    return item.clicked;
+}
+
+bool button(Context& ctx, std::string_view text, const ButtonLook& look) {
     const Style& style = ctx.style();
-    ImFont* f = ctx.font(font.value_or(style.text_styles.button));
+    ImFont* f = ctx.font(look.font.value_or(style.text_styles.button));
     const ImVec2 text_size =
         f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     const Vec2 pad = style.spacing.button_padding;
-    const Vec2 size{text_size.x + 2.0f * pad.x,
-                    std::max(text_size.y + 2.0f * pad.y, style.spacing.interact_size.y)};
+    const Vec2 size{
+        std::max(text_size.x + 2.0f * pad.x, look.min_size.x),
+        std::max({text_size.y + 2.0f * pad.y, style.spacing.interact_size.y, look.min_size.y})};
 
     const Interaction item = interact(ctx, text, size, Sense::Click);
     const ImVec2 min(item.rect.min.x, item.rect.min.y);
     const WidgetVisuals& v = item_visuals(ctx, item);
+    const float radius = look.corner_radius.value_or(v.corner_radius);
     const ImVec2 grown_min(min.x - v.expansion, min.y - v.expansion);
     const ImVec2 grown_max(min.x + size.x + v.expansion, min.y + size.y + v.expansion);
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddRectFilled(grown_min, grown_max, v.weak_bg_fill.packed(), v.corner_radius);
+    draw->AddRectFilled(grown_min, grown_max, look.fill.value_or(v.weak_bg_fill).packed(), radius);
     if (v.bg_stroke.width > 0.0f)
-        draw->AddRect(grown_min, grown_max, v.bg_stroke.color.packed(), v.corner_radius, 0,
+        draw->AddRect(grown_min, grown_max, v.bg_stroke.color.packed(), radius, 0,
                       v.bg_stroke.width);
     const ImVec2 text_pos(min.x + (size.x - text_size.x) * 0.5f,
                           min.y + (size.y - text_size.y) * 0.5f);
-    draw->AddText(f, f->FontSize, text_pos, v.fg_stroke.color.packed(), text.data(),
-                  text.data() + text.size());
+    draw->AddText(f, f->FontSize, text_pos, look.text.value_or(v.fg_stroke.color).packed(),
+                  text.data(), text.data() + text.size());
     return item.clicked;
 }
 

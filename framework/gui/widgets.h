@@ -50,9 +50,26 @@ void horizontal_line(ImDrawList& draw, float x0, float x1, float row, Stroke str
 /// under the pointer, else inactive.
 const WidgetVisuals& item_visuals(const Context& ctx, const Interaction& item);
 
+/// A check box without text: the style's background fill and stroke of its
+/// state around a 14 px box in an item of the interaction height, and a tick
+/// in the foreground stroke while `checked`. A click flips `checked`; returns
+/// true when it did.
+bool checkbox(Context& ctx, std::string_view id, bool& checked);
+
+/// What a button may set apart from its style: a fill and a text colour of its
+/// own (kept in every state), a least size and a corner radius.
+struct ButtonLook {
+    std::optional<FontId> font; // default: the Button text style
+    std::optional<Color32> fill;
+    std::optional<Color32> text;
+    Vec2 min_size;
+    std::optional<float> corner_radius;
+};
+
 /// A push button drawn the way our style describes it: the weak fill of its
-/// state, its frame grown by the state's expansion, its text in the state's
-/// foreground colour. `font` defaults to the Button text style. True when clicked.
-bool button(Context& ctx, std::string_view text, std::optional<FontId> font = std::nullopt);
+/// state, its frame grown by the state's expansion and outlined in the state's
+/// background stroke, its text in the state's foreground colour, unless `look`
+/// says otherwise. True when clicked.
+bool button(Context& ctx, std::string_view text, const ButtonLook& look = {});
 
 } // namespace fw::gui

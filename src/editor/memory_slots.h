@@ -42,6 +42,11 @@ namespace slots {
 
 using fw::gui::Id;
 
+/// A parameter's address as key text: the parameter object lives as long as the editor.
+inline std::string_view param_key(const void* const& param) {
+    return {reinterpret_cast<const char*>(&param), sizeof param};
+}
+
 /// The parameters as they were when the window opened or a preset was last
 /// loaded; CLEAR restores it. Absent until the first frame stores one.
 inline constexpr MemorySlot<presets::UserPreset> loaded_preset_snapshot{
@@ -82,6 +87,14 @@ inline constexpr MemorySlot<SavePresetDialogState> save_dialog_state{Id::of("sav
 /// A knob's drag trail, one per parameter that has a knob.
 constexpr MemorySlot<KnobTrail> knob_trail(std::string_view param_id) {
     return {Id::of(param_id).with("trail")};
+}
+/// The same, keyed by the parameter object itself (its place in the shared parameters).
+inline MemorySlot<KnobTrail> knob_trail(const void* param) {
+    return {Id::of(param_key(param)).with("trail")};
+}
+/// The value a held knob drags, from the press until the release.
+inline MemorySlot<float> knob_drag_value(const void* param) {
+    return {Id::of(param_key(param)).with("drag")};
 }
 /// The eased position a note-division control shows, one per place on the page.
 constexpr MemorySlot<float> note_div_visual(Id group) {

@@ -12,16 +12,14 @@ void draw_status_strip(Ui&, viz::VisualizationData&, const Theme&, fw::ParamSett
 void draw_preset_selector(Ui&, fw::ParamSetter&, const params::QuorvinParams&,
                           viz::VisualizationData&, const Theme&) {}
 
-void draw_global_column(Ui& ui, fw::ParamSetter&, const params::QuorvinParams&,
-                        const Theme& theme) {
-    section_header(ui, "GLOBAL", theme);
-    fw::gui::add_space(16.0f);
-    section_header(ui, "FREEZE", theme);
-    fw::gui::add_space(8.0f);
-}
+void draw_nodes_page(Ui&, fw::ParamSetter&, const params::QuorvinParams&, viz::VisualizationData&,
+                     const Theme&) {}
 
-void draw_tabs_column(Ui&, fw::ParamSetter&, const params::QuorvinParams&, viz::VisualizationData&,
-                      const Theme&) {}
+void draw_exciter_page(Ui&, fw::ParamSetter&, const params::QuorvinParams&, viz::VisualizationData&,
+                       const Theme&) {}
+
+void draw_modulation_page(Ui&, fw::ParamSetter&, const params::QuorvinParams&,
+                          viz::VisualizationData&, const Theme&) {}
 
 void draw_network_visualization(Ui&, const params::QuorvinParams&, viz::VisualizationData&,
                                 const Theme&) {}

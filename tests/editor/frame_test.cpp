@@ -249,7 +249,8 @@ TEST(EditorFrame, TheSnapshotIsTakenInTheFirstFrameOfEachOpening) {
     // Reopened: defaults again, and a snapshot of the parameters as they are now.
     auto h = f.open();
     h->run_frame();
-    EXPECT_FALSE(quorvin::editor::slots::selected_tab.present(h->context().memory()));
+    EXPECT_EQ(quorvin::editor::slots::selected_tab.get_or(h->context().memory(), 9), 0)
+        << "the Nodes page again";
     EXPECT_FLOAT_EQ(loaded_preset_snapshot.find(h->context().memory())->mix, 0.9f);
 }
 

@@ -1,0 +1,37 @@
+#include "editor/paint.h"
+
+#include <imgui.h>
+
+#include <cfloat>
+#include <cmath>
+
+namespace quorvin::editor {
+
+ImDrawList& painter() {
+    return *ImGui::GetWindowDrawList();
+}
+
+void segment(ImDrawList& draw, Vec2 a, Vec2 b, float width, Color32 color) {
+    draw.PathLineTo(ImVec2(a.x, a.y));
+    draw.PathLineTo(ImVec2(b.x, b.y));
+    draw.PathStroke(color.packed(), 0, width);
+}
+
+void dot(ImDrawList& draw, Vec2 center, float radius, Color32 color) {
+    draw.AddCircleFilled(ImVec2(center.x, center.y), radius, color.packed());
+}
+
+void centered_text(const fw::gui::Context& ctx, ImDrawList& draw, Vec2 center,
+                   std::string_view text, FontId font, Color32 color) {
+    ImFont* f = ctx.font(font);
+    const ImVec2 size =
+        f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    draw.AddText(f, f->FontSize, ImVec2(center.x - size.x * 0.5f, center.y - size.y * 0.5f),
+                 color.packed(), text.data(), text.data() + text.size());
+}
+
+Vec2 polar(Vec2 center, float radius, float angle) {
+    return {center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)};
+}
+
+} // namespace quorvin::editor

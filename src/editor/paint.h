@@ -1,0 +1,36 @@
+#pragma once
+
+// Drawing with the exact geometry the controls are specified in. ImGui's own
+// AddLine moves both ends half a pixel towards the pixel centres (right for
+// crisp one-pixel rules); arcs and pointers are drawn through these instead,
+// so every point lands where the control's geometry puts it.
+
+#include "framework/gui/context.h"
+
+#include <string_view>
+
+struct ImDrawList;
+
+namespace quorvin::editor {
+
+using fw::gui::Color32;
+using fw::gui::FontId;
+using fw::gui::Vec2;
+
+/// The painter of the current window.
+ImDrawList& painter();
+
+/// A straight segment from `a` to `b`, `width` px wide.
+void segment(ImDrawList& draw, Vec2 a, Vec2 b, float width, Color32 color);
+
+/// A filled circle.
+void dot(ImDrawList& draw, Vec2 center, float radius, Color32 color);
+
+/// `text` in `font`, centred both ways on `center`.
+void centered_text(const fw::gui::Context& ctx, ImDrawList& draw, Vec2 center,
+                   std::string_view text, FontId font, Color32 color);
+
+/// The point at `radius` from `center` in direction `angle` (radians, y down).
+Vec2 polar(Vec2 center, float radius, float angle);
+
+} // namespace quorvin::editor
