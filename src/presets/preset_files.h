@@ -2,6 +2,7 @@
 
 #include "presets/preset.h"
 #include "presets/preset_error.h"
+#include "text/unicode_lower_case.h"
 
 #include <filesystem>
 #include <optional>
@@ -63,6 +64,6 @@ list_user_presets(const std::optional<std::filesystem::path>& app_data_dir);
 void sort_by_display_name(std::vector<UserPresetEntry>& entries);
 
 // The Unicode full lower-case mapping of UTF-8 text, the sort key of the list.
-std::string unicode_lower_case(std::string_view text);
+using pellmor::text::unicode_lower_case;
 
 } // namespace quorvin::presets

@@ -1,4 +1,4 @@
-#include "presets/preset_files.h"
+#include "text/unicode_lower_case.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace quorvin::presets {
+namespace pellmor::text {
 
 namespace {
 
@@ -68,14 +68,14 @@ std::string unicode_lower_case(std::string_view text) {
     return narrow(lower);
 }
 
-} // namespace quorvin::presets
+} // namespace pellmor::text
 
 #else
 
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
-namespace quorvin::presets {
+namespace pellmor::text {
 
 // Full mapping in the root locale, so "ß" stays "ß", "İ" becomes "i̇" and a final sigma is
 // handled, whatever the user's own locale is.
@@ -112,6 +112,6 @@ std::string unicode_lower_case(std::string_view text) {
     return result;
 }
 
-} // namespace quorvin::presets
+} // namespace pellmor::text
 
 #endif

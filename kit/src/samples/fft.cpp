@@ -1,0 +1,190 @@
+#include "samples/fft.h"
+
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <numbers>
+
+namespace pellmor::sample {
+
+namespace {
+
+// Largest radix handled by the generic butterfly; a larger prime factor switches to chirp-z.
+constexpr std::size_t MAX_RADIX = 31;
+
+Complex unit_root(std::size_t numerator, std::size_t denominator) {
+    // Exact angle per entry (no recurrence), so twiddle error stays at one rounding.
+    const double angle =
+        -2.0 * std::numbers::pi * static_cast<double>(numerator) / static_cast<double>(denominator);
+    return {std::cos(angle), std::sin(angle)};
+}
+
+// Radices 4 first (fewest stages), then 2, then odd primes; empty when a factor above MAX_RADIX
+// remains.
+std::vector<std::size_t> small_radices(std::size_t n) {
+    std::vector<std::size_t> radices;
+    while (n % 4 == 0 && n > 4) {
+        radices.push_back(4);
+        n /= 4;
+    }
+    for (std::size_t p = 2; p <= MAX_RADIX && n > 1;) {
+        if (n % p == 0) {
+            radices.push_back(p);
+            n /= p;
+        } else {
+            p = p == 2 ? 3 : p + 2;
+        }
+    }
+    if (n > 1) radices.clear();
+    return radices;
+}
+
+std::size_t power_of_two_at_least(std::size_t n) {
+    std::size_t m = 1;
+    while (m < n)
+        m *= 2;
+    return m;
+}
+
+} // namespace
+
+Fft::Fft(std::size_t size) : size_(size) {
+    assert(size >= 1);
+    if (size == 1) return;
+    radices_ = small_radices(size);
+    if (!radices_.empty()) {
+        twiddles_.resize(size);
+        for (std::size_t j = 0; j < size; ++j)
+            twiddles_[j] = unit_root(j, size);
+        std::size_t span = size;
+        for (const std::size_t radix : radices_) {
+            span /= radix;
+            spans_.push_back(span);
+        }
+        scratch_.resize(size);
+        return;
+    }
+    // Chirp-z: with j k = (j^2 + k^2 - (k - j)^2) / 2 the transform becomes a convolution with
+    // the chirp e^(pi i j^2 / n), done circularly at a power-of-two length m >= 2n - 1.
+    const std::size_t m = power_of_two_at_least(2 * size - 1);
+    inner_ = std::make_unique<Fft>(m);
+    chirp_.resize(size);
+    for (std::size_t j = 0; j < size; ++j) {
+        // j^2 mod 2n keeps the angle small and exact.
+        const std::size_t square =
+            static_cast<std::size_t>((static_cast<unsigned long long>(j) * j) % (2ULL * size));
+        chirp_[j] = unit_root(square, 2 * size);
+    }
+    chirp_spectrum_.assign(m, Complex{});
+    chirp_spectrum_[0] = std::conj(chirp_[0]);
+    for (std::size_t j = 1; j < size; ++j)
+        chirp_spectrum_[j] = chirp_spectrum_[m - j] = std::conj(chirp_[j]);
+    inner_->forward(chirp_spectrum_);
+    const double scale = 1.0 / static_cast<double>(m);
+    for (Complex& value : chirp_spectrum_)
+        value *= scale;
+    scratch_.resize(m);
+}
+
+Fft::Fft(Fft&&) noexcept = default;
+Fft& Fft::operator=(Fft&&) noexcept = default;
+Fft::~Fft() = default;
+
+void Fft::forward(std::span<Complex> data) {
+    assert(data.size() == size_);
+    if (size_ == 1) return;
+    if (inner_) {
+        chirp_z(data.data());
+        return;
+    }
+    std::copy(data.begin(), data.end(), scratch_.begin());
+    mixed_radix(data.data(), scratch_.data(), 1, 0);
+}
+
+void Fft::inverse(std::span<Complex> data) {
+    // conj(F(conj(x))) is the unscaled inverse.
+    for (Complex& value : data)
+        value = std::conj(value);
+    forward(data);
+    for (Complex& value : data)
+        value = std::conj(value);
+}
+
+// Decimation in time: the sub-transforms of every radix-th input (starting at 0, 1, ...) land
+// side by side in `out`, and one butterfly stage combines them.
+void Fft::mixed_radix(Complex* out, const Complex* in, std::size_t stride,
+                      std::size_t stage) const {
+    const std::size_t radix = radices_[stage];
+    const std::size_t span = spans_[stage];
+    if (span == 1) {
+        for (std::size_t q = 0; q < radix; ++q)
+            out[q] = in[q * stride];
+    } else {
+        for (std::size_t q = 0; q < radix; ++q)
+            mixed_radix(out + q * span, in + q * stride, stride * radix, stage + 1);
+    }
+    butterfly(out, stride, span, radix);
+}
+
+void Fft::butterfly(Complex* out, std::size_t stride, std::size_t span, std::size_t radix) const {
+    const Complex* tw = twiddles_.data();
+    if (radix == 2) {
+        for (std::size_t k = 0; k < span; ++k) {
+            const Complex t = out[k + span] * tw[k * stride];
+            out[k + span] = out[k] - t;
+            out[k] += t;
+        }
+        return;
+    }
+    if (radix == 4) {
+        for (std::size_t k = 0; k < span; ++k) {
+            const Complex a0 = out[k];
+            const Complex a1 = out[k + span] * tw[k * stride];
+            const Complex a2 = out[k + 2 * span] * tw[2 * k * stride];
+            const Complex a3 = out[k + 3 * span] * tw[3 * k * stride];
+            const Complex s02 = a0 + a2;
+            const Complex d02 = a0 - a2;
+            const Complex s13 = a1 + a3;
+            const Complex d13 = a1 - a3;
+            const Complex d13_rot{d13.imag(), -d13.real()}; // times -i
+            out[k] = s02 + s13;
+            out[k + span] = d02 + d13_rot;
+            out[k + 2 * span] = s02 - s13;
+            out[k + 3 * span] = d02 - d13_rot;
+        }
+        return;
+    }
+    // Any small prime: a direct DFT of the radix points, with roots e^(-2 pi i q r / radix) read
+    // from the table at steps of n / radix.
+    const std::size_t root_step = stride * span;
+    std::array<Complex, MAX_RADIX> t;
+    for (std::size_t k = 0; k < span; ++k) {
+        for (std::size_t q = 0; q < radix; ++q)
+            t[q] = out[k + q * span] * tw[q * k * stride];
+        for (std::size_t r = 0; r < radix; ++r) {
+            Complex sum = t[0];
+            std::size_t index = 0;
+            for (std::size_t q = 1; q < radix; ++q) {
+                index += r;
+                if (index >= radix) index -= radix;
+                sum += t[q] * tw[index * root_step];
+            }
+            out[k + r * span] = sum;
+        }
+    }
+}
+
+void Fft::chirp_z(Complex* data) {
+    const std::size_t m = scratch_.size();
+    for (std::size_t j = 0; j < size_; ++j)
+        scratch_[j] = data[j] * chirp_[j];
+    std::fill(scratch_.begin() + static_cast<std::ptrdiff_t>(size_), scratch_.end(), Complex{});
+    inner_->forward(scratch_);
+    for (std::size_t j = 0; j < m; ++j)
+        scratch_[j] *= chirp_spectrum_[j];
+    inner_->inverse(scratch_);
+    for (std::size_t k = 0; k < size_; ++k)
+        data[k] = scratch_[k] * chirp_[k];
+}
+
+} // namespace pellmor::sample

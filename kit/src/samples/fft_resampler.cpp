@@ -1,0 +1,149 @@
+#include "samples/fft_resampler.h"
+
+#include "samples/sample_rates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+namespace pellmor::sample {
+
+namespace {
+
+constexpr std::size_t MAX_CHUNK = std::size_t{1} << 20;
+// Shortest block in input samples: the filter spans one block, so this bounds its transition.
+constexpr std::size_t MIN_BLOCK = 512;
+// Kaiser window shape: side lobes about 117 dB down.
+constexpr double KAISER_BETA = 12.0;
+
+// Zeroth-order modified Bessel function of the first kind, by its power series.
+double bessel_i0(double x) {
+    const double quarter_square = 0.25 * x * x;
+    double term = 1.0;
+    double sum = 1.0;
+    for (int k = 1; k < 200 && term > 1e-17 * sum; ++k) {
+        term *= quarter_square / (static_cast<double>(k) * k);
+        sum += term;
+    }
+    return sum;
+}
+
+double sinc(double x) {
+    if (x == 0.0) return 1.0;
+    const double px = std::numbers::pi * x;
+    return std::sin(px) / px;
+}
+
+} // namespace
+
+Result<FftResampler, std::string> FftResampler::create(uint32_t input_rate, uint32_t output_rate,
+                                                       std::size_t chunk, std::size_t sub_chunks) {
+    if (auto problem = sample_rate_problem(input_rate)) return "input " + *problem;
+    if (auto problem = sample_rate_problem(output_rate)) return "output " + *problem;
+    if (chunk == 0) return std::string("chunk size must be at least 1 sample");
+    if (chunk > MAX_CHUNK)
+        return "chunk size " + std::to_string(chunk) + " exceeds " + std::to_string(MAX_CHUNK);
+    if (sub_chunks == 0) return std::string("sub-chunk count must be at least 1");
+
+    const uint32_t divisor = std::gcd(input_rate, output_rate);
+    const std::size_t unit_input = input_rate / divisor;
+    const std::size_t unit_output = output_rate / divisor;
+    const std::size_t wanted = std::max(chunk / sub_chunks, MIN_BLOCK);
+    const std::size_t units = (wanted + unit_input - 1) / unit_input;
+    FftResampler resampler(chunk, units * unit_input, units * unit_output);
+
+    // Cut-off in cycles per input sample, placed so that the stop band starts at the lower of
+    // the two Nyquist frequencies; the transition width follows the window length.
+    const double window_length = static_cast<double>(resampler.block_input_);
+    const double attenuation_db = KAISER_BETA / 0.1102 + 8.7;
+    const double transition =
+        (attenuation_db - 8.0) / (2.285 * 2.0 * std::numbers::pi) / window_length;
+    const double nyquist = 0.5 * std::min(1.0, static_cast<double>(output_rate) / input_rate);
+    const double cutoff = std::max(nyquist - 0.5 * transition, 0.5 * nyquist);
+    // Centre on a whole output sample so that removing the delay keeps the timing exact.
+    const double centre = static_cast<double>(resampler.delay_) *
+                          static_cast<double>(resampler.block_input_) /
+                          static_cast<double>(resampler.block_output_);
+    resampler.design_filter(cutoff, centre);
+    return resampler;
+}
+
+FftResampler::FftResampler(std::size_t chunk, std::size_t block_input, std::size_t block_output)
+    : chunk_(chunk), block_input_(block_input), block_output_(block_output),
+      delay_(block_output / 2), forward_(2 * block_input), inverse_(2 * block_output),
+      filter_spectrum_(2 * block_input), input_spectrum_(2 * block_input),
+      output_spectrum_(2 * block_output), overlap_(block_output, 0.0) {
+    pending_.reserve(block_input + chunk);
+}
+
+// A Kaiser-windowed sinc centred at `centre` (input samples, at most half a block), reaching
+// from 0 to 2 * centre so that a block convolved with it fits the doubled transform length
+// without wrapping around.
+void FftResampler::design_filter(double cutoff, double centre) {
+    const double half_width = centre;
+    const double window_norm = 1.0 / bessel_i0(KAISER_BETA);
+    double sum = 0.0;
+    std::vector<double> taps(block_input_ + 1, 0.0);
+    for (std::size_t n = 0; n <= block_input_; ++n) {
+        const double t = static_cast<double>(n) - centre;
+        if (half_width <= 0.0 || std::abs(t) >= half_width) continue;
+        const double r = t / half_width;
+        const double window = bessel_i0(KAISER_BETA * std::sqrt(1.0 - r * r)) * window_norm;
+        taps[n] = 2.0 * cutoff * sinc(2.0 * cutoff * t) * window;
+        sum += taps[n];
+    }
+    if (sum == 0.0) { // a block too short for any tap: pass the signal through unshaped
+        taps[0] = 1.0;
+        sum = 1.0;
+    }
+    // Unity gain at 0 Hz, and the 1 / (2 * block_input) of the trigonometric interpolation.
+    const double scale = 1.0 / (sum * static_cast<double>(2 * block_input_));
+    std::fill(filter_spectrum_.begin(), filter_spectrum_.end(), Complex{});
+    for (std::size_t n = 0; n <= block_input_; ++n)
+        filter_spectrum_[n] = taps[n] * scale;
+    forward_.forward(filter_spectrum_);
+}
+
+std::optional<std::string> FftResampler::process(std::span<const float> input,
+                                                 std::vector<float>& output) {
+    if (input.size() != chunk_)
+        return "expected " + std::to_string(chunk_) + " input samples, got " +
+               std::to_string(input.size());
+    pending_.insert(pending_.end(), input.begin(), input.end());
+    std::size_t used = 0;
+    while (pending_.size() - used >= block_input_) {
+        run_block(pending_.data() + used, output);
+        used += block_input_;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+    return std::nullopt;
+}
+
+void FftResampler::run_block(const float* input, std::vector<float>& output) {
+    const std::size_t n_in = block_input_;
+    const std::size_t n_out = block_output_;
+    for (std::size_t j = 0; j < n_in; ++j)
+        input_spectrum_[j] = input[j];
+    std::fill(input_spectrum_.begin() + static_cast<std::ptrdiff_t>(n_in), input_spectrum_.end(),
+              Complex{});
+    forward_.forward(input_spectrum_);
+
+    // Bins below the lower Nyquist frequency carry over; the Nyquist bin itself and everything
+    // above it lie in the filter's stop band and stay zero.
+    const std::size_t shared = std::min(n_in, n_out);
+    std::fill(output_spectrum_.begin(), output_spectrum_.end(), Complex{});
+    for (std::size_t k = 0; k < shared; ++k)
+        output_spectrum_[k] = input_spectrum_[k] * filter_spectrum_[k];
+    for (std::size_t k = 1; k < shared; ++k)
+        output_spectrum_[2 * n_out - k] =
+            input_spectrum_[2 * n_in - k] * filter_spectrum_[2 * n_in - k];
+    inverse_.inverse(output_spectrum_);
+
+    for (std::size_t j = 0; j < n_out; ++j) {
+        output.push_back(static_cast<float>(output_spectrum_[j].real() + overlap_[j]));
+        overlap_[j] = output_spectrum_[j + n_out].real();
+    }
+}
+
+} // namespace pellmor::sample

@@ -1,0 +1,185 @@
+#include "samples/loader.h"
+
+#include "samples/fft_resampler.h"
+#include "samples/sample_rates.h"
+#include "samples/wav_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pellmor::sample {
+
+namespace {
+
+// Samples read per pass of the reader.
+constexpr std::size_t READ_BLOCK = 4096;
+constexpr std::size_t RESAMPLE_CHUNK = 1024;
+constexpr std::size_t RESAMPLE_SUB_CHUNKS = 2;
+
+// A full-scale integer maps to +-1: s / 2^(bits - 1), an exact power-of-two scaling.
+float integer_scale(uint16_t bits) {
+    return std::ldexp(1.0f, -(static_cast<int>(bits) - 1));
+}
+
+// Not-a-number and infinities in a float file become silence, so they never reach a player.
+float finite_or_zero(float value) {
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+// Reads every sample, scaled to floats.
+LoadResult<std::vector<float>> read_all(WavReader& reader) {
+    const WavHeader& header = reader.header();
+    std::vector<float> samples;
+    // At most what the file holds, whatever the header declares.
+    samples.reserve(static_cast<std::size_t>(reader.present_samples()));
+    const auto fail = [](const std::string& message) {
+        return LoadError::decode_error("Failed to read samples: " + message);
+    };
+    if (header.format == WavSampleFormat::Int) {
+        const float scale = integer_scale(header.bits_per_sample);
+        std::vector<int32_t> block(READ_BLOCK);
+        for (;;) {
+            auto read = reader.read_int(block);
+            if (!read) return fail(read.error());
+            if (read.value() == 0) break;
+            for (std::size_t i = 0; i < read.value(); ++i)
+                samples.push_back(static_cast<float>(block[i]) * scale);
+        }
+    } else {
+        std::vector<float> block(READ_BLOCK);
+        for (;;) {
+            auto read = reader.read_float(block);
+            if (!read) return fail(read.error());
+            if (read.value() == 0) break;
+            for (std::size_t i = 0; i < read.value(); ++i)
+                samples.push_back(finite_or_zero(block[i]));
+        }
+    }
+    return samples;
+}
+
+// Mixes interleaved frames of `channels` samples down to mono, in place. A short final frame is
+// averaged over the samples it has.
+void mix_to_mono(std::vector<float>& samples, uint16_t channels) {
+    if (channels <= 1) return;
+    const std::size_t count = samples.size();
+    std::size_t out = 0;
+    for (std::size_t start = 0; start < count; start += channels, ++out) {
+        const std::size_t frame = std::min<std::size_t>(channels, count - start);
+        if (channels == 2) {
+            samples[out] =
+                frame == 2 ? (samples[start] + samples[start + 1]) * 0.5f : samples[start];
+        } else {
+            float sum = -0.0f;
+            for (std::size_t c = 0; c < frame; ++c)
+                sum += samples[start + c];
+            samples[out] = sum / static_cast<float>(frame);
+        }
+    }
+    samples.resize(out);
+    samples.shrink_to_fit(); // a cached sample keeps no room for the other channels
+}
+
+float duration_of(std::size_t count, uint32_t rate) {
+    return static_cast<float>(count) / static_cast<float>(rate);
+}
+
+// Samples at a usable `rate` brought to `target`: unchanged when the rates agree. An unusable
+// target fails even for an empty sample, whose duration would otherwise divide by zero.
+LoadResult<std::vector<float>> convert_rate(std::vector<float> samples, uint32_t rate,
+                                            uint32_t target) {
+    if (auto problem = sample_rate_problem(target))
+        return LoadError::resample_error("Unsupported sample rate: target " + *problem);
+    if (rate == target) return samples;
+    return SampleLoader::resample(samples, rate, target);
+}
+
+LoadResult<LoadedSample> load_opened(Result<WavReader, std::string> opened, std::string_view name,
+                                     uint32_t target) {
+    if (!opened) return LoadError::file_not_found(std::string(name) + ": " + opened.error());
+    WavReader& reader = opened.value();
+    const WavHeader header = reader.header();
+    auto samples = read_all(reader);
+    if (!samples) return samples.error();
+    mix_to_mono(samples.value(), header.channels);
+    auto converted = convert_rate(std::move(samples).value(), header.sample_rate, target);
+    if (!converted) return converted.error();
+
+    LoadedSample sample;
+    sample.samples = std::move(converted).value();
+    sample.name = std::string(name);
+    sample.source_sample_rate = header.sample_rate;
+    sample.sample_rate = target; // equal to the source rate when nothing was converted
+    sample.duration = duration_of(sample.samples.size(), sample.sample_rate);
+    sample.channels = header.channels;
+    return sample;
+}
+
+} // namespace
+
+LoadResult<LoadedSample> SampleLoader::load_wav(const std::filesystem::path& path,
+                                                std::string_view name) const {
+    return load_opened(WavReader::open(path), name, target_sample_rate);
+}
+
+LoadResult<LoadedSample> SampleLoader::load_wav(std::unique_ptr<std::istream> stream,
+                                                std::string_view name) const {
+    return load_opened(WavReader::from_stream(std::move(stream)), name, target_sample_rate);
+}
+
+LoadResult<LoadedSample> SampleLoader::load_raw(std::vector<float> samples,
+                                                uint32_t sample_rate) const {
+    if (auto problem = sample_rate_problem(sample_rate))
+        return LoadError::resample_error("Unsupported sample rate: " + *problem);
+    auto converted = convert_rate(std::move(samples), sample_rate, target_sample_rate);
+    if (!converted) return converted.error();
+
+    LoadedSample sample;
+    sample.samples = std::move(converted).value();
+    sample.name = "<raw>";
+    sample.source_sample_rate = sample_rate;
+    sample.sample_rate = target_sample_rate;
+    sample.duration = duration_of(sample.samples.size(), sample.sample_rate);
+    sample.channels = 1;
+    return sample;
+}
+
+LoadResult<std::vector<float>> SampleLoader::resample(std::span<const float> samples, uint32_t from,
+                                                      uint32_t to) {
+    if (samples.empty()) return std::vector<float>();
+    const std::size_t length = samples.size();
+    const std::size_t chunk = std::min(length, RESAMPLE_CHUNK);
+    auto made = FftResampler::create(from, to, chunk, RESAMPLE_SUB_CHUNKS);
+    if (!made) return LoadError::resample_error("Failed to create resampler: " + made.error());
+    FftResampler& resampler = made.value();
+
+    const double ratio = static_cast<double>(to) / static_cast<double>(from);
+    const auto expected =
+        static_cast<std::size_t>(std::max(ratio * static_cast<double>(length), 0.0));
+    const std::size_t delay = resampler.delay();
+    std::vector<float> output;
+    output.reserve(delay + expected + resampler.block_output() + chunk);
+
+    std::vector<float> piece(chunk, 0.0f);
+    const auto step = [&]() -> std::optional<LoadError> {
+        if (auto problem = resampler.process(piece, output))
+            return LoadError::resample_error("Resampling failed: " + *problem);
+        return std::nullopt;
+    };
+    for (std::size_t start = 0; start < length; start += chunk) {
+        const std::size_t count = std::min(chunk, length - start);
+        std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(start), count, piece.begin());
+        std::fill(piece.begin() + static_cast<std::ptrdiff_t>(count), piece.end(), 0.0f);
+        if (auto error = step()) return *error;
+    }
+    // Zero chunks flush the filter until the output covers its delay and the whole length; the
+    // delay is then cut from the front so the timing matches the input's.
+    std::fill(piece.begin(), piece.end(), 0.0f);
+    while (output.size() < delay + expected)
+        if (auto error = step()) return *error;
+    output.erase(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(delay));
+    output.resize(expected);
+    return output;
+}
+
+} // namespace pellmor::sample
