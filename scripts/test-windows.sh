@@ -106,6 +106,9 @@ else
   echo "  (the preset library is not part of the build yet; skipped)"
 fi
 
+echo "== Kit samples: WAV files under UTF-16 paths, search, resampling"
+run_checks "samples" "$build/tests/windows/pellmor_windows_samples_check.exe"
+
 echo "== The plug-in DLL"
 native=$build/linux-reference
 clap=$(find "$build" -path "$native" -prune -o -name Quorvin.clap -type f -print | head -n1)

@@ -20,3 +20,10 @@ if(WIN32 AND TARGET quorvin_presets AND TARGET quorvin_app_dirs)
   set_target_properties(quorvin_windows_preset_files PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${windows_tests_output})
 endif()
+
+if(WIN32 AND TARGET pellmor_kit_samples)
+  add_executable(pellmor_windows_samples_check ${windows_tests_dir}/samples_check.cpp)
+  target_link_libraries(pellmor_windows_samples_check PRIVATE pellmor_kit_samples quorvin_warnings)
+  set_target_properties(pellmor_windows_samples_check PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${windows_tests_output})
+endif()

@@ -130,7 +130,7 @@ void Fft::butterfly(Complex* out, std::size_t stride, std::size_t span, std::siz
     const Complex* tw = twiddles_.data();
     if (radix == 2) {
         for (std::size_t k = 0; k < span; ++k) {
-            const Complex t = out[k + span] * tw[k * stride];
+            const Complex t = mul(out[k + span], tw[k * stride]);
             out[k + span] = out[k] - t;
             out[k] += t;
         }
@@ -139,9 +139,9 @@ void Fft::butterfly(Complex* out, std::size_t stride, std::size_t span, std::siz
     if (radix == 4) {
         for (std::size_t k = 0; k < span; ++k) {
             const Complex a0 = out[k];
-            const Complex a1 = out[k + span] * tw[k * stride];
-            const Complex a2 = out[k + 2 * span] * tw[2 * k * stride];
-            const Complex a3 = out[k + 3 * span] * tw[3 * k * stride];
+            const Complex a1 = mul(out[k + span], tw[k * stride]);
+            const Complex a2 = mul(out[k + 2 * span], tw[2 * k * stride]);
+            const Complex a3 = mul(out[k + 3 * span], tw[3 * k * stride]);
             const Complex s02 = a0 + a2;
             const Complex d02 = a0 - a2;
             const Complex s13 = a1 + a3;
@@ -154,20 +154,22 @@ void Fft::butterfly(Complex* out, std::size_t stride, std::size_t span, std::siz
         }
         return;
     }
-    // Any small prime: a direct DFT of the radix points, with roots e^(-2 pi i q r / radix) read
-    // from the table at steps of n / radix.
-    const std::size_t root_step = stride * span;
+    // Any small prime: a direct DFT of the radix points with the roots e^(-2 pi i r / radix).
+    std::array<Complex, MAX_RADIX> roots;
+    for (std::size_t r = 0; r < radix; ++r)
+        roots[r] = tw[r * stride * span];
     std::array<Complex, MAX_RADIX> t;
     for (std::size_t k = 0; k < span; ++k) {
-        for (std::size_t q = 0; q < radix; ++q)
-            t[q] = out[k + q * span] * tw[q * k * stride];
+        t[0] = out[k];
+        for (std::size_t q = 1; q < radix; ++q)
+            t[q] = mul(out[k + q * span], tw[q * k * stride]);
         for (std::size_t r = 0; r < radix; ++r) {
             Complex sum = t[0];
             std::size_t index = 0;
             for (std::size_t q = 1; q < radix; ++q) {
                 index += r;
                 if (index >= radix) index -= radix;
-                sum += t[q] * tw[index * root_step];
+                sum += mul(t[q], roots[index]);
             }
             out[k + r * span] = sum;
         }
@@ -177,14 +179,14 @@ void Fft::butterfly(Complex* out, std::size_t stride, std::size_t span, std::siz
 void Fft::chirp_z(Complex* data) {
     const std::size_t m = scratch_.size();
     for (std::size_t j = 0; j < size_; ++j)
-        scratch_[j] = data[j] * chirp_[j];
+        scratch_[j] = mul(data[j], chirp_[j]);
     std::fill(scratch_.begin() + static_cast<std::ptrdiff_t>(size_), scratch_.end(), Complex{});
     inner_->forward(scratch_);
     for (std::size_t j = 0; j < m; ++j)
-        scratch_[j] *= chirp_spectrum_[j];
+        scratch_[j] = mul(scratch_[j], chirp_spectrum_[j]);
     inner_->inverse(scratch_);
     for (std::size_t k = 0; k < size_; ++k)
-        data[k] = scratch_[k] * chirp_[k];
+        data[k] = mul(scratch_[k], chirp_[k]);
 }
 
 } // namespace pellmor::sample

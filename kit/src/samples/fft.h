@@ -10,6 +10,12 @@ namespace pellmor::sample {
 
 using Complex = std::complex<double>;
 
+// The plain product: std::complex's operator* also rescues infinities and not-a-numbers, a slow
+// path that finite transforms never need.
+inline Complex mul(Complex a, Complex b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 // A complex discrete Fourier transform of one fixed length (any length from 1 up).
 //
 // Lengths made of small primes (every pair of common audio rates gives factors 2, 3, 5 and 7)

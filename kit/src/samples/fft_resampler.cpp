@@ -134,10 +134,10 @@ void FftResampler::run_block(const float* input, std::vector<float>& output) {
     const std::size_t shared = std::min(n_in, n_out);
     std::fill(output_spectrum_.begin(), output_spectrum_.end(), Complex{});
     for (std::size_t k = 0; k < shared; ++k)
-        output_spectrum_[k] = input_spectrum_[k] * filter_spectrum_[k];
+        output_spectrum_[k] = mul(input_spectrum_[k], filter_spectrum_[k]);
     for (std::size_t k = 1; k < shared; ++k)
         output_spectrum_[2 * n_out - k] =
-            input_spectrum_[2 * n_in - k] * filter_spectrum_[2 * n_in - k];
+            mul(input_spectrum_[2 * n_in - k], filter_spectrum_[2 * n_in - k]);
     inverse_.inverse(output_spectrum_);
 
     for (std::size_t j = 0; j < n_out; ++j) {

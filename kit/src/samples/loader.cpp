@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 
 namespace pellmor::sample {
 
@@ -26,35 +28,36 @@ float finite_or_zero(float value) {
     return std::isfinite(value) ? value : 0.0f;
 }
 
+// Pulls blocks of raw samples from `read` until it reports the end, appending each converted.
+template <class Raw, class Read, class Convert>
+std::optional<LoadError> read_blocks(std::vector<float>& samples, Read read, Convert convert) {
+    std::vector<Raw> block(READ_BLOCK);
+    for (;;) {
+        auto count = read(std::span<Raw>(block));
+        if (!count) return LoadError::decode_error("Failed to read samples: " + count.error());
+        if (count.value() == 0) return std::nullopt;
+        for (std::size_t i = 0; i < count.value(); ++i)
+            samples.push_back(convert(block[i]));
+    }
+}
+
 // Reads every sample, scaled to floats.
 LoadResult<std::vector<float>> read_all(WavReader& reader) {
     const WavHeader& header = reader.header();
     std::vector<float> samples;
     // At most what the file holds, whatever the header declares.
     samples.reserve(static_cast<std::size_t>(reader.present_samples()));
-    const auto fail = [](const std::string& message) {
-        return LoadError::decode_error("Failed to read samples: " + message);
-    };
+    std::optional<LoadError> error;
     if (header.format == WavSampleFormat::Int) {
         const float scale = integer_scale(header.bits_per_sample);
-        std::vector<int32_t> block(READ_BLOCK);
-        for (;;) {
-            auto read = reader.read_int(block);
-            if (!read) return fail(read.error());
-            if (read.value() == 0) break;
-            for (std::size_t i = 0; i < read.value(); ++i)
-                samples.push_back(static_cast<float>(block[i]) * scale);
-        }
+        error = read_blocks<int32_t>(
+            samples, [&](std::span<int32_t> out) { return reader.read_int(out); },
+            [scale](int32_t value) { return static_cast<float>(value) * scale; });
     } else {
-        std::vector<float> block(READ_BLOCK);
-        for (;;) {
-            auto read = reader.read_float(block);
-            if (!read) return fail(read.error());
-            if (read.value() == 0) break;
-            for (std::size_t i = 0; i < read.value(); ++i)
-                samples.push_back(finite_or_zero(block[i]));
-        }
+        error = read_blocks<float>(
+            samples, [&](std::span<float> out) { return reader.read_float(out); }, finite_or_zero);
     }
+    if (error) return *error;
     return samples;
 }
 

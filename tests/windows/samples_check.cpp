@@ -1,0 +1,95 @@
+// The kit's samples on Windows: WAV files under names outside ASCII reached through UTF-16
+// paths, file names that are not valid UTF-16, case-blind search through the system's ICU, and
+// the resampler built by mingw.
+
+#include "check_report.h"
+#include "samples/library.h"
+#include "samples/loader.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using pellmor::sample::SampleCategory;
+using pellmor::sample::SampleInfo;
+using pellmor::sample::SampleLibrary;
+using pellmor::sample::SampleLoader;
+using quorvin::windows_tests::CheckReport;
+
+namespace {
+
+void put(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A mono 16-bit file of `count` samples of `value` at 48 kHz.
+std::string wav_file(int16_t value, uint32_t count) {
+    std::string fmt;
+    put(fmt, 1, 2);
+    put(fmt, 1, 2);
+    put(fmt, 48000, 4);
+    put(fmt, 96000, 4);
+    put(fmt, 2, 2);
+    put(fmt, 16, 2);
+    std::string out = "RIFF";
+    put(out, 4 + 24 + 8 + 2 * count, 4);
+    out += "WAVEfmt ";
+    put(out, 16, 4);
+    out += fmt + "data";
+    put(out, 2 * count, 4);
+    for (uint32_t i = 0; i < count; ++i)
+        put(out, static_cast<uint16_t>(value), 2);
+    return out;
+}
+
+} // namespace
+
+int main() {
+    CheckReport report;
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const fs::path folder = fs::path(temp) / L"Pellmor Proben ✓ 夜";
+    fs::create_directories(folder);
+    const fs::path file = folder / L"Glöckchen – Schlag 夜.WAV";
+    std::ofstream(file, std::ios::binary) << wav_file(16384, 480);
+
+    SampleLibrary library(48000);
+    const std::string id = library.add_sample(file, SampleCategory::User);
+    report.expect(id == "user:Glöckchen – Schlag 夜", "the identifier is the UTF-8 file stem", id);
+    auto loaded = library.load(id);
+    report.expect(loaded.ok() && loaded.value()->samples.size() == 480 &&
+                      loaded.value()->samples[0] == 0.5f,
+                  "a WAV file under a non-ASCII UTF-16 path loads",
+                  loaded.ok() ? "" : loaded.error().display_text());
+    const std::u8string expected_name = file.u8string();
+    report.expect(loaded.ok() && loaded.value()->name ==
+                                     std::string(expected_name.begin(), expected_name.end()),
+                  "the sample is named by its path as UTF-8 text");
+    report.expect(library.search("GLÖCKCHEN") == std::vector<std::string>{id},
+                  "search lower-cases outside ASCII through the system's ICU");
+    report.expect(SampleLibrary::is_audio_file(file) && !SampleLibrary::is_audio_file(L"a.txt"),
+                  "audio files are recognised by a case-blind extension");
+
+    const std::wstring unpaired = std::wstring(L"bad") + wchar_t(0xD800) + L".wav";
+    report.expect(SampleInfo::from_path(fs::path(unpaired), SampleCategory::User).name == "Unknown",
+                  "a file name with an unpaired surrogate is no valid name");
+    library.add_sample(folder / L"missing.wav", SampleCategory::User);
+    auto missing = library.load("user:missing");
+    report.expect(!missing.ok() && missing.error().display_text().starts_with("File not found: "),
+                  "a missing file fails with FileNotFound");
+
+    auto converted = SampleLoader::resample(std::vector<float>(44100, 0.25f), 44100, 48000);
+    report.expect(converted.ok() && converted.value().size() == 48000 &&
+                      std::abs(converted.value()[24000] - 0.25f) < 1e-6f,
+                  "a second at 44.1 kHz resamples to a second at 48 kHz");
+
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return report.exit_code();
+}
