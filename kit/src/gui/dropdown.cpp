@@ -108,8 +108,11 @@ fw::gui::Interaction dropdown(fw::gui::Context& ctx, std::string_view id,
                      ImGuiWindowFlags_NoNav);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImDrawList& draw = *ImGui::GetWindowDrawList();
+    // The window clips its contents a point inside its edges; the frame is its edge.
+    draw.PushClipRect(frame_min, frame_max, false);
     draw.AddRectFilled(frame_min, frame_max, packed(theme.surface), 3.0f);
     draw.AddRect(frame_min, frame_max, packed(theme.border), 3.0f, 0, 1.0f);
+    draw.PopClipRect();
     for (std::size_t i = 0; i < items.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         const fw::gui::Interaction row =

@@ -59,6 +59,12 @@ TEST(KitDropdown, TheButtonTogglesTheList) {
         accent_row |= run.text == "Triangle" && run.color == color(d.theme.accent);
     EXPECT_TRUE(accent_row);
     EXPECT_TRUE(d.h().bounds_of(color(d.theme.surface_raised))) << "the chosen row's fill";
+    const auto list = d.h().bounds_of(color(d.theme.surface));
+    ASSERT_TRUE(list);
+    EXPECT_NEAR(list->min.x, 20.0f, 0.6f) << "the list's frame spans the button's width";
+    EXPECT_NEAR(list->max.x, 110.0f, 0.6f);
+    EXPECT_NEAR(list->min.y, 40.0f, 0.6f) << "from the button's bottom edge";
+    EXPECT_NEAR(list->max.y, 40.0f + 3 * 20.0f + 4.0f, 0.6f);
 
     d.click_button();
     EXPECT_FALSE(d.list_shown());
