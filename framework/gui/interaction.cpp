@@ -81,6 +81,14 @@ Interaction interact(Context& ctx, std::string_view id, Vec2 size, Sense sense) 
     return r;
 }
 
+bool any_click() {
+    const ImGuiIO& io = ImGui::GetIO();
+    for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
+        if (io.MouseReleased[b] && io.MouseDragMaxDistanceSqr[b] <= drag_threshold * drag_threshold)
+            return true;
+    return false;
+}
+
 bool is_visible(Rect rect) {
     return ImGui::IsRectVisible(ImVec2(rect.min.x, rect.min.y), ImVec2(rect.max.x, rect.max.y));
 }

@@ -48,6 +48,11 @@ struct Interaction {
 Interaction interact(Context& ctx, std::string_view id, Vec2 size,
                      Sense sense = Sense::ClickAndDrag);
 
+/// Whether any pointer button finished a click in this frame, on any item or
+/// none: released without having moved past `drag_threshold` since its press.
+/// Popups close on such a click outside them.
+bool any_click();
+
 /// Whether any part of `rect` is inside the current clip rectangle.
 bool is_visible(Rect rect);
 

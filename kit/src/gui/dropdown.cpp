@@ -41,15 +41,6 @@ void text_at(fw::gui::Context& ctx, ImDrawList& draw, float x, const fw::gui::Re
                  text.data(), text.data() + text.size());
 }
 
-// A click of any button this frame: released without having been dragged.
-bool any_click() {
-    const ImGuiIO& io = ImGui::GetIO();
-    const float threshold = fw::gui::drag_threshold * fw::gui::drag_threshold;
-    for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
-        if (io.MouseReleased[b] && io.MouseDragMaxDistanceSqr[b] <= threshold) return true;
-    return false;
-}
-
 } // namespace
 
 fw::gui::Interaction dropdown(fw::gui::Context& ctx, std::string_view id,
@@ -136,7 +127,7 @@ fw::gui::Interaction dropdown(fw::gui::Context& ctx, std::string_view id,
     ImGui::PopStyleVar(4);
 
     // A click outside both the button and its list closes the list.
-    if (any_click() && !button.hovered && button.pointer) {
+    if (fw::gui::any_click() && !button.hovered && button.pointer) {
         const fw::gui::Vec2 p = *button.pointer;
         const bool in_list =
             p.x >= frame_min.x && p.x <= frame_max.x && p.y >= frame_min.y && p.y <= frame_max.y;

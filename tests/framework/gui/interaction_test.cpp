@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace fw::gui {
@@ -122,6 +123,27 @@ TEST(GuiInteraction, APressOutsideNeverReachesTheItemAndShiftAsksForFineSteps) {
     EXPECT_TRUE(f.frames.back().hovered);
     ASSERT_TRUE(f.frames.back().pointer);
     EXPECT_EQ(f.frames.back().pointer->x, 40.0f);
+}
+
+TEST(GuiInteraction, AnyClickIsAReleaseWithinTheThresholdOfAnyButtonAnywhere) {
+    std::vector<bool> frames;
+    auto editor = make_test_editor(
+        [&](Context&, ParamSetter&) { in_window([&] { frames.push_back(any_click()); }); });
+    Harness h{*editor};
+    h.run_frame();
+    frames.clear();
+
+    h.move_mouse(300, 200);
+    h.press(MouseButton::Right);
+    h.run_frame();
+    h.move_mouse(305, 200);
+    h.release(MouseButton::Right);
+    h.run_frame();
+    EXPECT_EQ(frames, (std::vector<bool>{false, true})) << "on no item, with any button";
+
+    frames.clear();
+    h.drag({300, 200}, {300, 150}, 3);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), true), 0) << "a drag is no click";
 }
 
 } // namespace
