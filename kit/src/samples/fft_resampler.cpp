@@ -12,6 +12,10 @@ namespace pellmor::sample {
 namespace {
 
 constexpr std::size_t MAX_CHUNK = std::size_t{1} << 20;
+// Longest block on either side. Every common pair of rates needs a few hundred samples; rates
+// with almost no common factor (767,999 and 768,000 Hz) would need blocks of the whole rate,
+// hundreds of megabytes of transforms for a damaged header's sake.
+constexpr std::size_t MAX_BLOCK = std::size_t{1} << 17;
 // Shortest block in input samples: the filter spans one block, so this bounds its transition.
 constexpr std::size_t MIN_BLOCK = 512;
 // Kaiser window shape: side lobes about 117 dB down.
@@ -51,6 +55,11 @@ Result<FftResampler, std::string> FftResampler::create(uint32_t input_rate, uint
     const std::size_t unit_output = output_rate / divisor;
     const std::size_t wanted = std::max(chunk / sub_chunks, MIN_BLOCK);
     const std::size_t units = (wanted + unit_input - 1) / unit_input;
+    if (units * std::max(unit_input, unit_output) > MAX_BLOCK)
+        return "sample rates " + std::to_string(input_rate) + " Hz and " +
+               std::to_string(output_rate) + " Hz share too small a factor (" +
+               std::to_string(divisor) + ") for blocks of at most " + std::to_string(MAX_BLOCK) +
+               " samples";
     FftResampler resampler(chunk, units * unit_input, units * unit_output);
 
     // Cut-off in cycles per input sample, placed so that the stop band starts at the lower of

@@ -38,6 +38,12 @@ TEST(FftResampler, RefusesUnusableSettings) {
         {44100, 48000, 0, 2, "chunk size must be at least 1 sample"},
         {44100, 48000, (1u << 20) + 1, 2, "chunk size 1048577 exceeds 1048576"},
         {44100, 48000, 1024, 0, "sub-chunk count must be at least 1"},
+        {767999, 768000, 1024, 2,
+         "sample rates 767999 Hz and 768000 Hz share too small a factor (1) for blocks of at "
+         "most 131072 samples"},
+        {1000, 131073, 1024, 2,
+         "sample rates 1000 Hz and 131073 Hz share too small a factor (1) for blocks of at "
+         "most 131072 samples"},
     };
     for (const Case& c : cases) {
         auto made = FftResampler::create(c.from, c.to, c.chunk, c.sub_chunks);
