@@ -62,6 +62,7 @@ Fft::Fft(std::size_t size) : size_(size) {
             spans_.push_back(span);
         }
         scratch_.resize(size);
+        radix_work_.resize(MAX_RADIX);
         return;
     }
     // Chirp-z: with j k = (j^2 + k^2 - (k - j)^2) / 2 the transform becomes a convolution with
@@ -112,8 +113,7 @@ void Fft::inverse(std::span<Complex> data) {
 
 // Decimation in time: the sub-transforms of every radix-th input (starting at 0, 1, ...) land
 // side by side in `out`, and one butterfly stage combines them.
-void Fft::mixed_radix(Complex* out, const Complex* in, std::size_t stride,
-                      std::size_t stage) const {
+void Fft::mixed_radix(Complex* out, const Complex* in, std::size_t stride, std::size_t stage) {
     const std::size_t radix = radices_[stage];
     const std::size_t span = spans_[stage];
     if (span == 1) {
@@ -123,10 +123,12 @@ void Fft::mixed_radix(Complex* out, const Complex* in, std::size_t stride,
         for (std::size_t q = 0; q < radix; ++q)
             mixed_radix(out + q * span, in + q * stride, stride * radix, stage + 1);
     }
-    butterfly(out, stride, span, radix);
+    butterfly(out, stride, stage);
 }
 
-void Fft::butterfly(Complex* out, std::size_t stride, std::size_t span, std::size_t radix) const {
+void Fft::butterfly(Complex* out, std::size_t stride, std::size_t stage) {
+    const std::size_t radix = radices_[stage];
+    const std::size_t span = spans_[stage];
     const Complex* tw = twiddles_.data();
     if (radix == 2) {
         for (std::size_t k = 0; k < span; ++k) {
@@ -154,11 +156,10 @@ void Fft::butterfly(Complex* out, std::size_t stride, std::size_t span, std::siz
         }
         return;
     }
-    // Any small prime: a direct DFT of the radix points with the roots e^(-2 pi i r / radix).
-    std::array<Complex, MAX_RADIX> roots;
-    for (std::size_t r = 0; r < radix; ++r)
-        roots[r] = tw[r * stride * span];
-    std::array<Complex, MAX_RADIX> t;
+    // Any small prime: a direct DFT of the radix points. The roots e^(-2 pi i r / radix) sit in
+    // the table at steps of n / radix.
+    const std::size_t root_step = stride * span;
+    Complex* t = radix_work_.data();
     for (std::size_t k = 0; k < span; ++k) {
         t[0] = out[k];
         for (std::size_t q = 1; q < radix; ++q)
@@ -169,7 +170,7 @@ void Fft::butterfly(Complex* out, std::size_t stride, std::size_t span, std::siz
             for (std::size_t q = 1; q < radix; ++q) {
                 index += r;
                 if (index >= radix) index -= radix;
-                sum += mul(t[q], roots[index]);
+                sum += mul(t[q], tw[index * root_step]);
             }
             out[k + r * span] = sum;
         }
@@ -187,6 +188,49 @@ void Fft::chirp_z(Complex* data) {
     inner_->inverse(scratch_);
     for (std::size_t k = 0; k < size_; ++k)
         data[k] = mul(scratch_[k], chirp_[k]);
+}
+
+RealFft::RealFft(std::size_t size) : half_(size / 2), twiddles_(size / 2), work_(size / 2) {
+    assert(size >= 2 && size % 2 == 0);
+    for (std::size_t k = 0; k < size / 2; ++k)
+        twiddles_[k] = unit_root(k, size);
+}
+
+void RealFft::forward(std::span<const double> input, std::span<Complex> spectrum) {
+    const std::size_t h = half_.size();
+    assert(input.size() == 2 * h && spectrum.size() == h + 1);
+    for (std::size_t j = 0; j < h; ++j)
+        work_[j] = {input[2 * j], input[2 * j + 1]};
+    half_.forward(work_);
+    // E[k] = (Z[k] + conj Z[h - k]) / 2 and O[k] = (Z[k] - conj Z[h - k]) / 2i are the
+    // transforms of the even and odd samples; X[k] = E[k] + w^k O[k].
+    for (std::size_t k = 0; k <= h; ++k) {
+        const Complex z = work_[k == h ? 0 : k];
+        const Complex mirror = std::conj(work_[k == 0 ? 0 : h - k]);
+        const Complex even = 0.5 * (z + mirror);
+        const Complex odd_times_2i = z - mirror;
+        const Complex odd{0.5 * odd_times_2i.imag(), -0.5 * odd_times_2i.real()};
+        const Complex w = k == h ? Complex{-1.0, 0.0} : twiddles_[k];
+        spectrum[k] = even + mul(w, odd);
+    }
+}
+
+void RealFft::inverse(std::span<const Complex> spectrum, std::span<double> output) {
+    const std::size_t h = half_.size();
+    assert(spectrum.size() == h + 1 && output.size() == 2 * h);
+    // Z[k] = 2 E[k] + 2i O[k] with 2 E[k] = X[k] + conj X[h - k] and
+    // 2 O[k] = (X[k] - conj X[h - k]) / w^k; its inverse gives x[2j] + i x[2j + 1].
+    for (std::size_t k = 0; k < h; ++k) {
+        const Complex x = spectrum[k];
+        const Complex mirror = std::conj(spectrum[h - k]);
+        const Complex odd = mul(x - mirror, std::conj(twiddles_[k]));
+        work_[k] = x + mirror + Complex{-odd.imag(), odd.real()};
+    }
+    half_.inverse(work_);
+    for (std::size_t j = 0; j < h; ++j) {
+        output[2 * j] = work_[j].real();
+        output[2 * j + 1] = work_[j].imag();
+    }
 }
 
 } // namespace pellmor::sample

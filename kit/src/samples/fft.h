@@ -37,8 +37,8 @@ public:
     void inverse(std::span<Complex> data);
 
 private:
-    void mixed_radix(Complex* out, const Complex* in, std::size_t stride, std::size_t stage) const;
-    void butterfly(Complex* out, std::size_t stride, std::size_t span, std::size_t radix) const;
+    void mixed_radix(Complex* out, const Complex* in, std::size_t stride, std::size_t stage);
+    void butterfly(Complex* out, std::size_t stride, std::size_t stage);
     void chirp_z(Complex* data);
 
     std::size_t size_ = 0;
@@ -46,10 +46,32 @@ private:
     std::vector<std::size_t> spans_;   // length of the sub-transforms below each stage
     std::vector<Complex> twiddles_;    // e^(-2 pi i j / n)
     std::vector<Complex> scratch_;
+    std::vector<Complex> radix_work_; // one generic butterfly's inputs
     // Chirp-z for lengths with a large prime factor.
     std::unique_ptr<Fft> inner_;
     std::vector<Complex> chirp_;          // e^(-pi i j^2 / n)
     std::vector<Complex> chirp_spectrum_; // transform of the conjugate chirp, scaled by 1 / m
+};
+
+// The transform of real signals of an even length n, run as a complex transform of n / 2 (the
+// even samples as real parts, the odd ones as imaginary parts) and one pass that separates them.
+// Only bins 0 to n / 2 are kept: the rest mirror them.
+class RealFft {
+public:
+    explicit RealFft(std::size_t size);
+
+    std::size_t size() const { return 2 * half_.size(); }
+
+    // `input` holds size() values; `spectrum` receives bins 0 to size() / 2.
+    void forward(std::span<const double> input, std::span<Complex> spectrum);
+    // Unscaled inverse of a conjugate-symmetric spectrum given by its bins 0 to size() / 2:
+    // x[j] = sum over all k of X[k] e^(+2 pi i j k / n).
+    void inverse(std::span<const Complex> spectrum, std::span<double> output);
+
+private:
+    Fft half_;
+    std::vector<Complex> twiddles_; // e^(-2 pi i k / n) for k below n / 2
+    std::vector<Complex> work_;
 };
 
 } // namespace pellmor::sample

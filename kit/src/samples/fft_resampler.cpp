@@ -81,8 +81,9 @@ Result<FftResampler, std::string> FftResampler::create(uint32_t input_rate, uint
 FftResampler::FftResampler(std::size_t chunk, std::size_t block_input, std::size_t block_output)
     : chunk_(chunk), block_input_(block_input), block_output_(block_output),
       delay_(block_output / 2), forward_(2 * block_input), inverse_(2 * block_output),
-      filter_spectrum_(2 * block_input), input_spectrum_(2 * block_input),
-      output_spectrum_(2 * block_output), overlap_(block_output, 0.0) {
+      filter_spectrum_(block_input + 1), input_block_(2 * block_input, 0.0),
+      input_spectrum_(block_input + 1), output_spectrum_(block_output + 1),
+      output_block_(2 * block_output), overlap_(block_output, 0.0) {
     pending_.reserve(block_input + chunk);
 }
 
@@ -93,7 +94,7 @@ void FftResampler::design_filter(double cutoff, double centre) {
     const double half_width = centre;
     const double window_norm = 1.0 / bessel_i0(KAISER_BETA);
     double sum = 0.0;
-    std::vector<double> taps(block_input_ + 1, 0.0);
+    std::vector<double> taps(2 * block_input_, 0.0);
     for (std::size_t n = 0; n <= block_input_; ++n) {
         const double t = static_cast<double>(n) - centre;
         if (half_width <= 0.0 || std::abs(t) >= half_width) continue;
@@ -108,10 +109,9 @@ void FftResampler::design_filter(double cutoff, double centre) {
     }
     // Unity gain at 0 Hz, and the 1 / (2 * block_input) of the trigonometric interpolation.
     const double scale = 1.0 / (sum * static_cast<double>(2 * block_input_));
-    std::fill(filter_spectrum_.begin(), filter_spectrum_.end(), Complex{});
-    for (std::size_t n = 0; n <= block_input_; ++n)
-        filter_spectrum_[n] = taps[n] * scale;
-    forward_.forward(filter_spectrum_);
+    for (double& tap : taps)
+        tap *= scale;
+    forward_.forward(taps, filter_spectrum_);
 }
 
 std::optional<std::string> FftResampler::process(std::span<const float> input,
@@ -132,26 +132,21 @@ std::optional<std::string> FftResampler::process(std::span<const float> input,
 void FftResampler::run_block(const float* input, std::vector<float>& output) {
     const std::size_t n_in = block_input_;
     const std::size_t n_out = block_output_;
-    for (std::size_t j = 0; j < n_in; ++j)
-        input_spectrum_[j] = input[j];
-    std::fill(input_spectrum_.begin() + static_cast<std::ptrdiff_t>(n_in), input_spectrum_.end(),
-              Complex{});
-    forward_.forward(input_spectrum_);
+    std::copy_n(input, n_in, input_block_.begin()); // the second half stays zero
+    forward_.forward(input_block_, input_spectrum_);
 
     // Bins below the lower Nyquist frequency carry over; the Nyquist bin itself and everything
     // above it lie in the filter's stop band and stay zero.
     const std::size_t shared = std::min(n_in, n_out);
-    std::fill(output_spectrum_.begin(), output_spectrum_.end(), Complex{});
     for (std::size_t k = 0; k < shared; ++k)
         output_spectrum_[k] = mul(input_spectrum_[k], filter_spectrum_[k]);
-    for (std::size_t k = 1; k < shared; ++k)
-        output_spectrum_[2 * n_out - k] =
-            mul(input_spectrum_[2 * n_in - k], filter_spectrum_[2 * n_in - k]);
-    inverse_.inverse(output_spectrum_);
+    std::fill(output_spectrum_.begin() + static_cast<std::ptrdiff_t>(shared),
+              output_spectrum_.end(), Complex{});
+    inverse_.inverse(output_spectrum_, output_block_);
 
     for (std::size_t j = 0; j < n_out; ++j) {
-        output.push_back(static_cast<float>(output_spectrum_[j].real() + overlap_[j]));
-        overlap_[j] = output_spectrum_[j + n_out].real();
+        output.push_back(static_cast<float>(output_block_[j] + overlap_[j]));
+        overlap_[j] = output_block_[j + n_out];
     }
 }
 

@@ -50,11 +50,13 @@ private:
     std::size_t block_input_;
     std::size_t block_output_;
     std::size_t delay_;
-    Fft forward_;
-    Fft inverse_;
-    std::vector<Complex> filter_spectrum_; // transform of the low-pass, with the 1 / n scale
+    RealFft forward_;
+    RealFft inverse_;
+    std::vector<Complex> filter_spectrum_; // the low-pass's bins, with the 1 / n scale
+    std::vector<double> input_block_;      // one block, zero-padded to twice its length
     std::vector<Complex> input_spectrum_;
     std::vector<Complex> output_spectrum_;
+    std::vector<double> output_block_;
     std::vector<double> overlap_; // second half of the previous block's output
     std::vector<float> pending_;  // input waiting for a whole block
 };

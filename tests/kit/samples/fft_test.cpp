@@ -10,6 +10,7 @@ namespace {
 
 using pellmor::sample::Complex;
 using pellmor::sample::Fft;
+using pellmor::sample::RealFft;
 
 std::vector<Complex> naive_dft(const std::vector<Complex>& x) {
     const size_t n = x.size();
@@ -45,6 +46,35 @@ TEST(Fft, MatchesTheDirectTransformForMixedRadixAndPrimeLengths) {
         double round_trip = 0.0;
         for (size_t j = 0; j < n; ++j)
             round_trip = std::max(round_trip, std::abs(y[j] / static_cast<double>(n) - x[j]));
+        EXPECT_LT(round_trip, 1e-13 * static_cast<double>(n)) << "length " << n;
+    }
+}
+
+// Real input through half-length complex transforms: the same bins as the complex transform,
+// and back again.
+TEST(Fft, RealTransformsMatchTheComplexOnes) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    for (size_t n : {2u, 6u, 14u, 588u, 1176u, 1280u, 2u * 1009u}) {
+        std::vector<double> x(n);
+        for (auto& v : x)
+            v = value(random);
+        std::vector<Complex> expected(x.begin(), x.end());
+        Fft(n).forward(expected);
+
+        RealFft real(n);
+        std::vector<Complex> spectrum(n / 2 + 1);
+        real.forward(x, spectrum);
+        double error = 0.0;
+        for (size_t k = 0; k <= n / 2; ++k)
+            error = std::max(error, std::abs(spectrum[k] - expected[k]));
+        EXPECT_LT(error, 1e-11 * static_cast<double>(n)) << "length " << n;
+
+        std::vector<double> back(n);
+        real.inverse(spectrum, back);
+        double round_trip = 0.0;
+        for (size_t j = 0; j < n; ++j)
+            round_trip = std::max(round_trip, std::abs(back[j] / static_cast<double>(n) - x[j]));
         EXPECT_LT(round_trip, 1e-13 * static_cast<double>(n)) << "length " << n;
     }
 }

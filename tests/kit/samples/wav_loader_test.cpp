@@ -159,6 +159,12 @@ TEST(WavLoader, FailuresCarryTheirKindAndText) {
     EXPECT_EQ(bad_target.error().display_text(),
               "Resample error: Unsupported sample rate: target sample rate 0 Hz is outside 1000 "
               "to 768000 Hz");
+    // A rate that shares almost no factor with the target would need enormous blocks.
+    auto odd_rate = load_bytes(wav({.sample_rate = 767999}, pcm16({1})), 48000);
+    ASSERT_FALSE(odd_rate.ok());
+    EXPECT_EQ(odd_rate.error().display_text(),
+              "Resample error: Failed to create resampler: sample rates 767999 Hz and 48000 Hz "
+              "share too small a factor (1) for blocks of at most 131072 samples");
     // Even an empty sample refuses a target rate it could not report a duration at.
     EXPECT_FALSE(load_bytes(wav({}, ""), 1'000'000).ok());
 
