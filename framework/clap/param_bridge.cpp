@@ -22,7 +22,7 @@ void copy_text(char* dest, size_t capacity, std::string_view text) {
 } // namespace
 
 ParamBridge::ParamBridge(ParamMap map)
-    : map_(std::move(map)), changed_(new std::atomic<bool>[map_.size()]) {
+    : map_(std::move(map)), changed_(new std::atomic<bool>[map_.size()]), echoes_(map_.size()) {
     ids_.reserve(map_.size());
     for (uint32_t i = 0; i < map_.size(); ++i) {
         ids_.emplace_back(param_hash(map_[i].id), i);
@@ -111,6 +111,7 @@ bool ParamBridge::text_to_value(clap_id id, const char* text, double* out) const
 void ParamBridge::apply(const clap_event_param_value_t& event) {
     const int32_t index = index_of(event.param_id);
     if (index < 0 || !std::isfinite(event.value)) return;
+    if (echoes_.is_stale_echo(static_cast<size_t>(index), event.value)) return;
     Param& param = *map_[index].param;
     param.set_normalized(from_host(param, event.value));
 }
@@ -136,7 +137,10 @@ void ParamBridge::emit_changes(const clap_output_events_t* out) {
         event.value = to_host(param, param.unmodulated_normalized());
         const bool pushed =
             out != nullptr && out->try_push != nullptr && out->try_push(out, &event.header);
-        if (!pushed) mark_changed(static_cast<int32_t>(i));
+        if (pushed)
+            echoes_.reported(i, event.value);
+        else
+            mark_changed(static_cast<int32_t>(i));
     }
 }
 

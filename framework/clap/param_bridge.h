@@ -7,6 +7,7 @@
 
 #include "clap/abi.h"
 #include "params/param_map.h"
+#include "process/edit_echoes.h"
 #include "process/param_setter.h"
 
 #include <atomic>
@@ -33,7 +34,8 @@ public:
     bool value_to_text(clap_id id, double value, char* buffer, uint32_t capacity) const;
     bool text_to_value(clap_id id, const char* text, double* out) const;
 
-    // A host value event: any thread the host may send it on.
+    // A host value event: any thread the host may send it on. An echo of an editor change older
+    // than the editor's latest (see EditEchoes) is dropped.
     void apply(const clap_event_param_value_t& event);
 
     // Changes made on the main thread wait here until the host collects them as output events.
@@ -50,6 +52,7 @@ private:
     std::vector<std::pair<clap_id, uint32_t>> ids_; // sorted by id
     std::unique_ptr<std::atomic<bool>[]> changed_;
     std::atomic<bool> any_changed_{false};
+    EditEchoes echoes_; // editor changes reported to the host and not yet heard back
 };
 
 // The host context handed to the editor and presets: sets the value at once (the audio side

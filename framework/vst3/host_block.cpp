@@ -5,7 +5,8 @@
 
 namespace fw::vst3 {
 
-ParamChangeReader::ParamChangeReader(const ParamTable& table) : table_(table) {
+ParamChangeReader::ParamChangeReader(const ParamTable& table, EditEchoes& echoes)
+    : table_(table), echoes_(echoes) {
     cursors_.resize(static_cast<std::size_t>(table.count()));
 }
 
@@ -20,7 +21,8 @@ void ParamChangeReader::begin(IParameterChanges* changes) {
         const int32_t points = queue->vtbl->get_point_count(queue);
         if (entry == nullptr || points <= 0) continue;
         Cursor& cursor = cursors_[active_];
-        cursor = {queue, entry->param, points, 0, 0, 0.0};
+        cursor = {queue, entry->param, static_cast<std::size_t>(table_.index_of(*entry)), points, 0,
+                  0,     0.0};
         load_point(cursor);
         if (cursor.next_index < cursor.point_count) ++active_;
     }
@@ -57,7 +59,8 @@ void ParamChangeReader::apply_next() {
     const int32_t best = earliest();
     if (best < 0) return;
     Cursor& cursor = cursors_[best];
-    cursor.param->set_normalized(cursor.next_value);
+    if (!echoes_.is_stale_echo(cursor.index, cursor.next_value))
+        cursor.param->set_normalized(cursor.next_value);
     ++cursor.next_index;
     load_point(cursor);
     if (cursor.next_index >= cursor.point_count) cursors_[best] = cursors_[--active_];

@@ -8,6 +8,7 @@
 #include "param_table.h"
 
 #include "process/block_splitter.h"
+#include "process/edit_echoes.h"
 #include "process/note_queue.h"
 #include "process/stereo_buffer.h"
 
@@ -24,7 +25,8 @@ class ParamChangeReader {
 public:
     static constexpr int64_t none = std::numeric_limits<int64_t>::max();
 
-    explicit ParamChangeReader(const ParamTable& table);
+    // Points that echo an editor edit older than its latest are skipped (see EditEchoes).
+    ParamChangeReader(const ParamTable& table, EditEchoes& echoes);
 
     void begin(IParameterChanges* changes);
     // Offset of the earliest point not yet applied, or `none`.
@@ -38,6 +40,7 @@ private:
     struct Cursor {
         IParamValueQueue* queue;
         Param* param;
+        std::size_t index;
         int32_t point_count;
         int32_t next_index;
         int32_t next_offset;
@@ -47,6 +50,7 @@ private:
     int32_t earliest() const;
 
     const ParamTable& table_;
+    EditEchoes& echoes_;
     std::vector<Cursor> cursors_;
     int32_t active_ = 0;
 };

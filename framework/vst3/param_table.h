@@ -28,6 +28,10 @@ public:
     const Entry* at(int32_t index) const;
     const Entry* find(ParamID id) const;
     const Entry* find(const Param* param) const;
+    // The position of an entry of this table.
+    int32_t index_of(const Entry& entry) const {
+        return static_cast<int32_t>(&entry - entries_.data());
+    }
 
     tresult fill_info(int32_t index, ParameterInfo& info) const;
 

@@ -22,6 +22,7 @@
 #include "params/state.h"
 #include "plugin/plugin.h"
 #include "process/denormal_guard.h"
+#include "process/edit_echoes.h"
 #include "process/param_setter.h"
 
 #include <atomic>
@@ -47,23 +48,28 @@ inline constexpr bool gui_available = false;
 #endif
 
 // The host context handed to editors: one plain set per change, reported to the host with
-// performEdit alone (no begin or end gesture).
+// performEdit alone (no begin or end gesture). Each reported value is remembered, so its echo
+// from the host can be told from the host's own changes.
 class HostParamSetter final : public ParamSetter {
 public:
-    HostParamSetter(const ParamTable& table, IComponentHandler* const& handler)
-        : table_(table), handler_(handler) {}
+    HostParamSetter(const ParamTable& table, IComponentHandler* const& handler, EditEchoes& echoes)
+        : table_(table), handler_(handler), echoes_(echoes) {}
 
     void set_normalized(const Param& param, double normalized) override {
         const ParamTable::Entry* entry = table_.find(&param);
         if (entry == nullptr) return;
         entry->param->set_normalized(normalized);
-        if (IComponentHandler* handler = handler_)
-            handler->vtbl->perform_edit(handler, entry->id, entry->param->normalized());
+        if (IComponentHandler* handler = handler_) {
+            const double value = entry->param->normalized();
+            echoes_.reported(static_cast<std::size_t>(table_.index_of(*entry)), value);
+            handler->vtbl->perform_edit(handler, entry->id, value);
+        }
     }
 
 private:
     const ParamTable& table_;
     IComponentHandler* const& handler_;
+    EditEchoes& echoes_;
 };
 
 template <Plugin P>
@@ -330,6 +336,9 @@ public:
     tresult set_param_normalized(ParamID id, ParamValue value) {
         const ParamTable::Entry* entry = table_.find(id);
         if (entry == nullptr) return kInvalidArgument;
+        if (echoes_.is_stale_echo(static_cast<std::size_t>(table_.index_of(*entry)), value,
+                                  EchoPath::Controller))
+            return kResultOk;
         entry->param->set_normalized(value);
         return kResultOk;
     }
@@ -414,7 +423,8 @@ private:
                  &tables.midi_mapping, &tables.note_expression, &tables.context_requirements,
                  &tables.unit_info},
           plugin_(std::make_unique<P>()), params_(plugin_->param_map()), table_(params_),
-          change_reader_(table_), setter_(table_, handler_) {}
+          echoes_(static_cast<std::size_t>(table_.count())), change_reader_(table_, echoes_),
+          setter_(table_, handler_, echoes_) {}
 
     ~Wrapper() {
 #pragma GCC diagnostic push
@@ -637,6 +647,7 @@ private:
     std::unique_ptr<P> plugin_;
     ParamMap params_;
     ParamTable table_;
+    EditEchoes echoes_; // the editor's edits not yet heard back from the host
     ParamChangeReader change_reader_;
     NoteEventReader note_reader_;
     NoteQueue notes_;

@@ -250,6 +250,24 @@ TEST_F(WrapperTest, MainThreadChangesReachTheHost) {
     EXPECT_FALSE(values().enabled.value());
 }
 
+TEST_F(WrapperTest, AHostThatEchoesOutputEventsNeverUndoesANewerEdit) {
+    fw::ParamSetter& setter = Wrapper::from(plugin)->param_setter();
+    activate();
+    for (double v : {0.25, 0.5, 0.75}) {
+        setter.set_normalized(values().gain, v);
+        run(8); // reported as this block's output event
+    }
+    ASSERT_EQ(out.values.size(), 3u);
+    in.param(0, gain_id, out.values[0].value);
+    in.param(4, gain_id, out.values[1].value);
+    run(8);
+    EXPECT_DOUBLE_EQ(values().gain.unmodulated_normalized(), 0.75);
+    in.param(0, gain_id, out.values[2].value);
+    in.param(4, gain_id, 0.5); // after the echo caught up: the host's own change
+    run(8);
+    EXPECT_DOUBLE_EQ(values().gain.unmodulated_normalized(), 0.5);
+}
+
 // A host stream that moves at most `chunk` bytes per call.
 struct TrickleStream {
     std::string bytes;

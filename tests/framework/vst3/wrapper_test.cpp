@@ -544,6 +544,33 @@ TEST_F(WrapperTest, EditorChangesReachTheHostAsPlainPerformEdits) {
     EXPECT_EQ(handler.refs, 1u); // the wrapper gave its reference back
 }
 
+TEST_F(WrapperTest, HostEchoesOfOlderEditorEditsNeverUndoTheLatest) {
+    ASSERT_EQ(instance.start(48000.0, 512), kResultOk);
+    ParamSetter& setter = Probe::of(instance.component()).param_setter();
+    // A drag: three sets, each reported with performEdit; the host hands them back a block later.
+    for (double v : {0.25, 0.5, 0.75})
+        setter.set_normalized(plugin.gain, v);
+    changes.add(id("gain"), 0, 0.25);
+    changes.add(id("gain"), 20, 0.5);
+    ASSERT_EQ(run(64), kResultOk);
+    EXPECT_FLOAT_EQ(plugin.gain.value(), 1.5f) << "still the latest edit";
+    for (uint32_t i = 0; i < plugin.piece_count; ++i)
+        EXPECT_FLOAT_EQ(plugin.pieces[i].gain, 1.5f) << "piece " << i;
+    // The host's controller-side echo of an older value is no undo either.
+    EXPECT_EQ(controller->vtbl->set_param_normalized(controller, id("gain"), 0.5), kResultOk);
+    EXPECT_FLOAT_EQ(plugin.gain.value(), 1.5f);
+
+    changes.clear();
+    changes.add(id("gain"), 0, 0.75); // the latest edit's own echo
+    ASSERT_EQ(run(64), kResultOk);
+    EXPECT_FLOAT_EQ(plugin.gain.value(), 1.5f);
+
+    changes.clear();
+    changes.add(id("gain"), 0, 0.5); // now the host's automation: it applies
+    ASSERT_EQ(run(64), kResultOk);
+    EXPECT_FLOAT_EQ(plugin.gain.value(), 1.0f);
+}
+
 TEST(WrapperLifetime, ManyInstancesComeAndGo) {
     for (int i = 0; i < 50; ++i) {
         Vst3Instance instance(create_component());
