@@ -57,6 +57,7 @@ Interaction interact(Context& ctx, std::string_view id, Vec2 size, Sense sense) 
 
     ImGui::KeepAliveID(item);
     r.held = true;
+    r.press_point = state->press_point;
     if (io.MouseDown[ImGuiMouseButton_Left]) {
         const Vec2 now = r.pointer.value_or(state->last_point);
         const float moved = std::hypot(now.x - state->press_point.x, now.y - state->press_point.y);

@@ -39,6 +39,7 @@ struct Interaction {
     bool dragging = false; // including the start frame
     bool drag_ended = false;
     Vec2 drag_delta;             // pointer motion of this frame while dragging; y grows downwards
+    Vec2 press_point;            // where the pointer went down, while held and on the release frame
     bool fine = false;           // Shift is held: controls take their fine steps
     std::optional<Vec2> pointer; // the latest pointer position, when known
 };
