@@ -12,12 +12,14 @@ namespace pellmor::sample {
 namespace {
 
 constexpr std::size_t MAX_CHUNK = std::size_t{1} << 20;
-// Longest block on either side. Every common pair of rates needs a few hundred samples; rates
-// with almost no common factor (767,999 and 768,000 Hz) would need blocks of the whole rate,
-// hundreds of megabytes of transforms for a damaged header's sake.
-constexpr std::size_t MAX_BLOCK = std::size_t{1} << 17;
-// Shortest block in input samples: the filter spans one block, so this bounds its transition.
+// Block length aimed at, in input samples: never shorter than MIN_BLOCK (the filter spans one
+// block, so this bounds its transition), never longer than MAX_WANTED (longer gains nothing).
 constexpr std::size_t MIN_BLOCK = 512;
+constexpr std::size_t MAX_WANTED = std::size_t{1} << 16;
+// Largest input_rate / gcd or output_rate / gcd. Every common pair of rates has a few hundred at
+// most; rates with almost no common factor (767,999 and 768,000 Hz) would need blocks of the
+// whole rate, hundreds of megabytes of transforms for a damaged header's sake.
+constexpr std::size_t MAX_UNIT = std::size_t{1} << 17;
 // Kaiser window shape: side lobes about 117 dB down.
 constexpr double KAISER_BETA = 12.0;
 
@@ -53,13 +55,12 @@ Result<FftResampler, std::string> FftResampler::create(uint32_t input_rate, uint
     const uint32_t divisor = std::gcd(input_rate, output_rate);
     const std::size_t unit_input = input_rate / divisor;
     const std::size_t unit_output = output_rate / divisor;
-    const std::size_t wanted = std::max(chunk / sub_chunks, MIN_BLOCK);
-    const std::size_t units = (wanted + unit_input - 1) / unit_input;
-    if (units * std::max(unit_input, unit_output) > MAX_BLOCK)
+    if (std::max(unit_input, unit_output) > MAX_UNIT)
         return "sample rates " + std::to_string(input_rate) + " Hz and " +
                std::to_string(output_rate) + " Hz share too small a factor (" +
-               std::to_string(divisor) + ") for blocks of at most " + std::to_string(MAX_BLOCK) +
-               " samples";
+               std::to_string(divisor) + ")";
+    const std::size_t wanted = std::clamp(chunk / sub_chunks, MIN_BLOCK, MAX_WANTED);
+    const std::size_t units = (wanted + unit_input - 1) / unit_input;
     FftResampler resampler(chunk, units * unit_input, units * unit_output);
 
     // Cut-off in cycles per input sample, placed so that the stop band starts at the lower of

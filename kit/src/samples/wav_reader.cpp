@@ -44,6 +44,10 @@ WavReader& WavReader::operator=(WavReader&&) noexcept = default;
 WavReader::~WavReader() = default;
 
 Result<WavReader, std::string> WavReader::open(const std::filesystem::path& path) {
+    // A pipe or a device would block the open or never end: only plain files are read.
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return std::string("cannot open the file");
+    if (!std::filesystem::is_regular_file(path, error)) return std::string("not a regular file");
     auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
     if (!file->is_open()) return std::string("cannot open the file");
     return from_stream(std::move(file));
@@ -72,8 +76,8 @@ std::optional<std::string> WavReader::parse() {
     };
 
     std::array<uint8_t, 12> riff{};
-    if (file_size < riff.size() || !read_at(0, riff.data(), riff.size()))
-        return "too short for a WAV file";
+    if (file_size < riff.size()) return "too short for a WAV file";
+    if (!read_at(0, riff.data(), riff.size())) return "cannot read the file";
     if (std::memcmp(riff.data(), "RIFF", 4) != 0 || std::memcmp(riff.data() + 8, "WAVE", 4) != 0)
         return "not a RIFF WAVE file";
 

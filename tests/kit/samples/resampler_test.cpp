@@ -39,17 +39,19 @@ TEST(FftResampler, RefusesUnusableSettings) {
         {44100, 48000, (1u << 20) + 1, 2, "chunk size 1048577 exceeds 1048576"},
         {44100, 48000, 1024, 0, "sub-chunk count must be at least 1"},
         {767999, 768000, 1024, 2,
-         "sample rates 767999 Hz and 768000 Hz share too small a factor (1) for blocks of at "
-         "most 131072 samples"},
-        {1000, 131073, 1024, 2,
-         "sample rates 1000 Hz and 131073 Hz share too small a factor (1) for blocks of at "
-         "most 131072 samples"},
+         "sample rates 767999 Hz and 768000 Hz share too small a factor (1)"},
+        {1000, 131073, 1024, 2, "sample rates 1000 Hz and 131073 Hz share too small a factor (1)"},
     };
     for (const Case& c : cases) {
         auto made = FftResampler::create(c.from, c.to, c.chunk, c.sub_chunks);
         ASSERT_FALSE(made.ok()) << c.text;
         EXPECT_EQ(made.error(), c.text);
     }
+    // The largest chunk is taken, its blocks kept to a sensible length.
+    auto largest = FftResampler::create(44100, 48000, 1u << 20, 1);
+    ASSERT_TRUE(largest.ok());
+    EXPECT_LE(largest.value().block_input(), 65536u + 147u);
+
     auto error = SampleLoader::resample(std::vector<float>(10), 44100, 0);
     ASSERT_FALSE(error.ok());
     EXPECT_EQ(error.error().display_text(),
@@ -90,10 +92,11 @@ TEST(FftResampler, KeepsLengthAndTiming) {
         size_t length, impulse;
     };
     const Case cases[] = {
-        {44100, 48000, 44100, 4410},  {48000, 44100, 48000, 4800}, {44100, 96000, 9000, 441},
-        {96000, 44100, 9600, 960},    {22050, 48000, 10000, 2205}, {48000, 8000, 4800, 480},
-        {44100, 48000, 300, 299},     {44100, 48000, 100, 0},      {48000, 44100, 1, 0},
-        {44100, 44101, 50000, 30000}, {1009, 48000, 3000, 1009},   {44100, 48000, 1500, 1470},
+        {44100, 48000, 44100, 4410},  {48000, 44100, 48000, 4800},  {44100, 96000, 9000, 441},
+        {96000, 44100, 9600, 960},    {22050, 48000, 10000, 2205},  {48000, 8000, 4800, 480},
+        {44100, 48000, 300, 299},     {44100, 48000, 100, 0},       {48000, 44100, 1, 0},
+        {44100, 44101, 50000, 30000}, {1009, 48000, 3000, 1009},    {44100, 48000, 1500, 1470},
+        {1000, 768000, 200, 100},     {768000, 1000, 76800, 38400},
     };
     for (const Case& c : cases) {
         std::vector<float> input(c.length, 0.0f);

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cmath>
 #include <limits>
 
 namespace {
 
+namespace fs = std::filesystem;
 using pellmor::sample::LoadError;
 using pellmor::sample::SampleLoader;
 using sample_tests::load_bytes;
@@ -147,6 +152,18 @@ TEST(WavLoader, FailuresCarryTheirKindAndText) {
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().display_text(), "File not found: Missing: cannot open the file");
 
+#ifndef _WIN32
+    // A pipe would block the open, a device never end.
+    sample_tests::TempFolder folder;
+    const auto pipe = folder.path() / "pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const fs::path& path : {pipe, fs::path("/dev/zero"), folder.path()}) {
+        auto refused = loader.load_wav(path, "Odd");
+        ASSERT_FALSE(refused.ok()) << path;
+        EXPECT_EQ(refused.error().display_text(), "File not found: Odd: not a regular file");
+    }
+#endif
+
     auto truncated =
         load_bytes(riff(chunk("fmt ", fmt_body({})) + chunk("data", pcm16({1, 2}), 8)));
     ASSERT_FALSE(truncated.ok());
@@ -164,7 +181,7 @@ TEST(WavLoader, FailuresCarryTheirKindAndText) {
     ASSERT_FALSE(odd_rate.ok());
     EXPECT_EQ(odd_rate.error().display_text(),
               "Resample error: Failed to create resampler: sample rates 767999 Hz and 48000 Hz "
-              "share too small a factor (1) for blocks of at most 131072 samples");
+              "share too small a factor (1)");
     // Even an empty sample refuses a target rate it could not report a duration at.
     EXPECT_FALSE(load_bytes(wav({}, ""), 1'000'000).ok());
 
