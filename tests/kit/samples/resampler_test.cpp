@@ -139,3 +139,24 @@ TEST(FftResampler, RoundTripKeepsNinetyDecibelsSignalToNoise) {
 }
 
 } // namespace
+
+namespace {
+
+// Downsampling: a tone between the two Nyquist frequencies has nowhere to go and must not fold
+// back into the band as an alias.
+TEST(FftResampler, TonesAboveTheNewNyquistDoNotAlias) {
+    for (double frequency : {22300.0, 23000.0, 23900.0}) {
+        std::vector<float> tone(96000);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] =
+                static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * frequency * i / 48000));
+        const auto output = resample(tone, 48000, 44100);
+        double energy = 0.0;
+        for (size_t i = 4000; i + 4000 < output.size(); ++i)
+            energy += double{output[i]} * output[i];
+        const double level_db = 10.0 * std::log10(energy / (output.size() - 8000) / 0.125);
+        EXPECT_LT(level_db, -110.0) << frequency << " Hz";
+    }
+}
+
+} // namespace
