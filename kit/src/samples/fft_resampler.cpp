@@ -12,8 +12,9 @@ namespace pellmor::sample {
 namespace {
 
 constexpr std::size_t MAX_CHUNK = std::size_t{1} << 20;
-// Block length aimed at, in input samples: never shorter than MIN_BLOCK (the filter spans one
-// block, so this bounds its transition), never longer than MAX_WANTED (longer gains nothing).
+// Block length aimed at, in input samples: never shorter than MIN_BLOCK on either side (the
+// filter spans one block, so this bounds its transition), never longer than MAX_WANTED unless the
+// other side needs it (longer gains nothing).
 constexpr std::size_t MIN_BLOCK = 512;
 constexpr std::size_t MAX_WANTED = std::size_t{1} << 16;
 // Largest input_rate / gcd or output_rate / gcd. Every common pair of rates has a few hundred at
@@ -60,7 +61,10 @@ Result<FftResampler, std::string> FftResampler::create(uint32_t input_rate, uint
                std::to_string(output_rate) + " Hz share too small a factor (" +
                std::to_string(divisor) + ")";
     const std::size_t wanted = std::clamp(chunk / sub_chunks, MIN_BLOCK, MAX_WANTED);
-    const std::size_t units = (wanted + unit_input - 1) / unit_input;
+    // Both sides get at least MIN_BLOCK samples: a steep downsampling (768 to 1 kHz) filters
+    // over the output's length as well.
+    const std::size_t units = std::max((wanted + unit_input - 1) / unit_input,
+                                       (MIN_BLOCK + unit_output - 1) / unit_output);
     FftResampler resampler(chunk, units * unit_input, units * unit_output);
 
     // Cut-off in cycles per input sample, placed so that the stop band starts at the lower of
@@ -98,15 +102,11 @@ void FftResampler::design_filter(double cutoff, double centre) {
     std::vector<double> taps(2 * block_input_, 0.0);
     for (std::size_t n = 0; n <= block_input_; ++n) {
         const double t = static_cast<double>(n) - centre;
-        if (half_width <= 0.0 || std::abs(t) >= half_width) continue;
+        if (std::abs(t) >= half_width) continue;
         const double r = t / half_width;
         const double window = bessel_i0(KAISER_BETA * std::sqrt(1.0 - r * r)) * window_norm;
         taps[n] = 2.0 * cutoff * sinc(2.0 * cutoff * t) * window;
         sum += taps[n];
-    }
-    if (sum == 0.0) { // a block too short for any tap: pass the signal through unshaped
-        taps[0] = 1.0;
-        sum = 1.0;
     }
     // Unity gain at 0 Hz, and the 1 / (2 * block_input) of the trigonometric interpolation.
     const double scale = 1.0 / (sum * static_cast<double>(2 * block_input_));

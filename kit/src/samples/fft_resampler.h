@@ -28,7 +28,8 @@ public:
     // Fails for a rate outside 1,000 to 768,000 Hz, rates with too small a common factor
     // (input_rate / gcd or output_rate / gcd above 2^17), a chunk of 0 or above 2^20 samples, or
     // a sub-chunk count of 0. The blocks aim at chunk / sub_chunks input samples, kept within
-    // 512 and 65,536 (the filter spans one block, so its quality follows the block).
+    // 512 and 65,536, and have at least 512 output samples (the filter spans one block, so its
+    // quality follows the block).
     static Result<FftResampler, std::string> create(uint32_t input_rate, uint32_t output_rate,
                                                     std::size_t chunk, std::size_t sub_chunks);
 

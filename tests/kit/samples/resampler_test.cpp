@@ -143,19 +143,29 @@ TEST(FftResampler, RoundTripKeepsNinetyDecibelsSignalToNoise) {
 namespace {
 
 // Downsampling: a tone between the two Nyquist frequencies has nowhere to go and must not fold
-// back into the band as an alias.
+// back into the band as an alias, at mild and at steep ratios.
 TEST(FftResampler, TonesAboveTheNewNyquistDoNotAlias) {
-    for (double frequency : {22300.0, 23000.0, 23900.0}) {
-        std::vector<float> tone(96000);
+    struct Case {
+        uint32_t from, to;
+        double frequency;
+    };
+    const Case cases[] = {{48000, 44100, 22300},
+                          {48000, 44100, 23000},
+                          {48000, 44100, 23900},
+                          {96000, 8000, 4500},
+                          {768000, 1000, 700}};
+    for (const Case& c : cases) {
+        std::vector<float> tone(2 * size_t{c.from}); // two seconds
         for (size_t i = 0; i < tone.size(); ++i)
-            tone[i] =
-                static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * frequency * i / 48000));
-        const auto output = resample(tone, 48000, 44100);
+            tone[i] = static_cast<float>(
+                0.5 * std::sin(2.0 * std::numbers::pi * c.frequency * i / c.from));
+        const auto output = resample(tone, c.from, c.to);
+        const size_t edge = 600; // the onset's and the end's ringing
         double energy = 0.0;
-        for (size_t i = 4000; i + 4000 < output.size(); ++i)
+        for (size_t i = edge; i + edge < output.size(); ++i)
             energy += double{output[i]} * output[i];
-        const double level_db = 10.0 * std::log10(energy / (output.size() - 8000) / 0.125);
-        EXPECT_LT(level_db, -110.0) << frequency << " Hz";
+        const double level_db = 10.0 * std::log10(energy / (output.size() - 2 * edge) / 0.125);
+        EXPECT_LT(level_db, -110.0) << c.from << " -> " << c.to << ", " << c.frequency << " Hz";
     }
 }
 
