@@ -12,6 +12,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -62,24 +63,29 @@ std::string ellipsized(const fw::gui::Context& ctx, std::string_view word, FontI
     return text + "\u2026";
 }
 
-// The parameter's display text of `v`, formatted again only when the value changes.
-struct ValueText {
-    float value = -1.0f;
+// A text formatted again only when what it shows changes: frames at rest format nothing.
+struct CachedText {
+    std::array<uint32_t, 2> inputs{~0u, ~0u};
     std::string text;
 };
 
-std::string_view value_text(fw::gui::Memory& memory, const fw::Param& param, float v) {
-    const fw::gui::Id key = fw::gui::Id::of(slots::param_key(&param)).with("text");
-    ValueText* cached = memory.find_mut<ValueText>(key);
+template <class Format>
+std::string_view cached_text(fw::gui::Memory& memory, fw::gui::Id key,
+                             std::array<uint32_t, 2> inputs, Format&& format) {
+    CachedText* cached = memory.find_mut<CachedText>(key);
     if (cached == nullptr) {
-        memory.insert(key, ValueText{});
-        cached = memory.find_mut<ValueText>(key);
+        memory.insert(key, CachedText{});
+        cached = memory.find_mut<CachedText>(key);
     }
-    if (cached->value != v) {
-        cached->value = v;
-        cached->text = param.to_text(v, true);
+    if (cached->inputs != inputs || cached->text.empty()) {
+        cached->inputs = inputs;
+        cached->text = format();
     }
     return cached->text;
+}
+
+fw::gui::Id param_text_key(const fw::Param& param, std::string_view what) {
+    return fw::gui::Id::of(slots::param_key(&param)).with(what);
 }
 
 } // namespace
@@ -147,8 +153,11 @@ void draw_knob_no_label(Ui& ui, fw::ParamSetter& setter, const fw::FloatParam& p
     const Vec2 p = polar(c, knob_pointer_radius, a);
     dot(draw, p, 4.0f, glow_color);
     dot(draw, p, 2.5f, to_color(theme.text));
-    centered_text(ui, draw, c, value_text(memory, param, v), FontId::proportional(9.0f),
-                  to_color(theme.text_secondary));
+    centered_text(ui, draw, c,
+                  cached_text(memory, param_text_key(param, "text"),
+                              {std::bit_cast<uint32_t>(v), 0u},
+                              [&] { return param.to_text(v, true); }),
+                  FontId::proportional(9.0f), to_color(theme.text_secondary));
 }
 
 void cell_label(const Ui& ui, std::string_view text, FontId font, Color32 color, float width) {

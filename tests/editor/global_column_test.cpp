@@ -45,6 +45,10 @@ TEST(FreezeControls, NothingRememberedAndNotFrozenTheButtonFreezesFull) {
     EXPECT_EQ(f.setter().calls[0].normalized, 1.0 / 3.0);
     EXPECT_EQ(f.freeze_index(), 1);
     EXPECT_EQ(f.name_color("Full"), Color32::hex(0x22D3EE)) << "frozen";
+    const auto button = f.h->find_text("Freeze").value();
+    EXPECT_EQ(button.color, Color32::hex(0xFFFFFF));
+    EXPECT_TRUE(f.h->bounds_of(Color32::hex(0x22D3EE, 150))) << "the frozen fill";
+    EXPECT_TRUE(f.h->find_text("Toggle freeze")) << "the pointer still rests on the button";
 }
 
 TEST(FreezeControls, PartialWhileNotFrozenIsRememberedWithoutASet) {

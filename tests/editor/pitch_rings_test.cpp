@@ -1,3 +1,4 @@
+#include "allocation_counter.h"
 #include "editor/colors.h"
 #include "editor/knob.h"
 #include "editor/memory_slots.h"
@@ -155,6 +156,24 @@ TEST(NoteDivisionKnob, DoubleClickAlwaysChoosesAQuarter) {
     f.h->click(40, 40);
     f.h->click(40, 40);
     EXPECT_EQ(f.params->nodes[0].delay_division.index(), 5);
+}
+
+TEST(ControlsAtRest, FramesAllocateNothing) {
+    const std::optional<float> tempo = 120.0f;
+    WidgetFixture* self = nullptr;
+    WidgetFixture f([&](fw::gui::Context& ctx, fw::ParamSetter& s) {
+        if (self == nullptr) return;
+        auto& p = *self->params;
+        draw_pitch_control(ctx, s, p.exciter.exc_osc_freq, p.exciter.exc_osc_fine, self->theme);
+        knob_with_label_and_tempo(ctx, s, p.exciter.exc_osc_decay, self->theme, tempo);
+        draw_note_division_knob(ctx, s, p.nodes[0].delay_division, self->theme);
+    });
+    self = &f;
+    f.open();
+    f.h->run_frames(5);
+    test_support::AllocationCounter counter;
+    f.h->run_frames(30);
+    EXPECT_EQ(counter.allocations(), 0u);
 }
 
 } // namespace
