@@ -1,3 +1,4 @@
+#include "editor/cell.h"
 #include "editor/knob.h"
 #include "editor/memory_slots.h"
 #include "editor/sections.h"
@@ -6,9 +7,7 @@
 #include "params/quorvin_params.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
-#include <algorithm>
 
 namespace quorvin::editor {
 
@@ -49,22 +48,15 @@ bool is_frozen(FreezeModeParam mode) {
 
 // One freeze-mode cell; true when a click ticked it.
 bool freeze_cell(Ui& ui, FreezeModeParam mode, const char* name, bool ticked, Color32 selection) {
-    ImGui::BeginGroup();
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImVec2 origin = window->DC.CursorPos;
-    const float box = ui.style().spacing.interact_size.y;
-    window->DC.CursorPos.x = origin.x + (freeze_cell_width - box) * 0.5f;
+    const Cell cell(freeze_cell_width, freeze_cell_height);
+    cell.center(ui.style().spacing.interact_size.y);
     ImGui::PushID(static_cast<int>(mode));
     bool checked = ticked;
     const bool changed = fw::gui::checkbox(ui, "mode", checked);
     ImGui::PopID();
     constexpr FontId font = FontId::proportional(9.0f);
-    const float w = fw::gui::text_width(ui, name, font);
-    window->DC.CursorPos.x = origin.x + (freeze_cell_width - w) * 0.5f;
+    cell.center(fw::gui::text_width(ui, name, font));
     fw::gui::label(ui, name, font, ticked ? selection : unticked_name_color);
-    window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, origin.x + freeze_cell_width);
-    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, origin.y + freeze_cell_height);
-    ImGui::EndGroup();
     return changed && checked;
 }
 

@@ -1,5 +1,6 @@
 #include "editor/knob.h"
 
+#include "editor/cell.h"
 #include "editor/colors.h"
 #include "editor/memory_slots.h"
 #include "editor/paint.h"
@@ -9,7 +10,6 @@
 #include "framework/process/param_setter.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <bit>
@@ -41,18 +41,6 @@ void paint_trail(ImDrawList& draw, const KnobTrail& trail, double now, Vec2 c, C
         dot(draw, polar(c, knob_pointer_radius, point->angle), 0.4f * f + 0.6f,
             Color32::rgba(accent.r, accent.g, accent.b, alpha));
     }
-}
-
-// A cell of fixed width holding a centred knob-like control and its labels.
-template <class Body>
-void centered_cell(float width, float control_width, Body&& body) {
-    ImGui::BeginGroup();
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const float left = window->DC.CursorPos.x;
-    window->DC.CursorPos.x = left + (width - control_width) * 0.5f;
-    body(left);
-    window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, left + width);
-    ImGui::EndGroup();
 }
 
 std::string ellipsized(const fw::gui::Context& ctx, std::string_view word, FontId font,
@@ -202,26 +190,29 @@ void cell_label(const Ui& ui, std::string_view text, FontId font, Color32 color,
 void knob_with_label_size(Ui& ui, fw::ParamSetter& setter, const fw::FloatParam& param,
                           std::string_view label, const Theme& theme, Color32 accent,
                           float label_size) {
-    centered_cell(knob_cell_width, knob_size, [&](float left) {
-        draw_knob_no_label(ui, setter, param, theme, accent);
-        fw::gui::add_space(2.0f);
-        ImGui::GetCurrentWindow()->DC.CursorPos.x = left;
-        cell_label(ui, label, FontId::proportional(label_size), accent, knob_cell_width);
-    });
+    const Cell cell(knob_cell_width);
+    cell.center(knob_size);
+    draw_knob_no_label(ui, setter, param, theme, accent);
+    fw::gui::add_space(2.0f);
+    cell.to_left();
+    cell_label(ui, label, FontId::proportional(label_size), accent, cell.width());
 }
 
 void knob_with_label_and_tempo(Ui& ui, fw::ParamSetter& setter, const fw::FloatParam& param,
                                const Theme& theme, std::optional<float> tempo) {
-    centered_cell(knob_cell_width, knob_size, [&](float left) {
-        draw_knob_no_label(ui, setter, param, theme, decay_accent);
-        fw::gui::add_space(2.0f);
-        ImGuiWindow* window = ImGui::GetCurrentWindow();
-        window->DC.CursorPos.x = left;
-        cell_label(ui, "Decay", FontId::proportional(11.0f), decay_accent, knob_cell_width);
-        window->DC.CursorPos.x = left;
-        cell_label(ui, format_time_with_tempo(param.value(), tempo), FontId::proportional(8.0f),
-                   to_color(theme.text_muted), knob_cell_width);
-    });
+    const Cell cell(knob_cell_width);
+    cell.center(knob_size);
+    draw_knob_no_label(ui, setter, param, theme, decay_accent);
+    fw::gui::add_space(2.0f);
+    cell.to_left();
+    cell_label(ui, "Decay", FontId::proportional(11.0f), decay_accent, cell.width());
+    cell.to_left();
+    const float ms = param.value();
+    const std::string_view time =
+        cached_text(ui.memory(), param_text_key(param, "time"),
+                    {std::bit_cast<uint32_t>(ms), tempo ? std::bit_cast<uint32_t>(*tempo) : ~0u},
+                    [&] { return format_time_with_tempo(ms, tempo); });
+    cell_label(ui, time, FontId::proportional(8.0f), to_color(theme.text_muted), cell.width());
 }
 
 } // namespace quorvin::editor

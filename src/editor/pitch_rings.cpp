@@ -1,5 +1,6 @@
 #include "editor/pitch_rings.h"
 
+#include "editor/cell.h"
 #include "editor/colors.h"
 #include "editor/knob.h"
 #include "editor/memory_slots.h"
@@ -12,7 +13,6 @@
 #include "params/formats.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -142,16 +142,12 @@ std::pair<int, int> fine_arc_segments(float fine_normalized) {
 
 void draw_pitch_control(Ui& ui, fw::ParamSetter& setter, const fw::FloatParam& coarse,
                         const fw::FloatParam& fine, const Theme& theme) {
-    ImGui::BeginGroup();
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const float left = window->DC.CursorPos.x;
-    window->DC.CursorPos.x = left + (pitch_cell_width - pitch_size) * 0.5f;
+    const Cell cell(pitch_cell_width);
+    cell.center(pitch_size);
     draw_pitch_rings(ui, setter, coarse, fine, theme);
     fw::gui::add_space(2.0f);
-    window->DC.CursorPos.x = left;
-    cell_label(ui, "Pitch", FontId::proportional(9.0f), pitch_accent, pitch_cell_width);
-    window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, left + pitch_cell_width);
-    ImGui::EndGroup();
+    cell.to_left();
+    cell_label(ui, "Pitch", FontId::proportional(9.0f), pitch_accent, cell.width());
 }
 
 void draw_note_division_knob(Ui& ui, fw::ParamSetter& setter, const fw::EnumParam& param,

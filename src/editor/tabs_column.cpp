@@ -1,3 +1,4 @@
+#include "editor/cell.h"
 #include "editor/colors.h"
 #include "editor/memory_slots.h"
 #include "editor/paint.h"
@@ -7,7 +8,6 @@
 #include "params/quorvin_params.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cctype>
@@ -91,9 +91,7 @@ void draw_tabs_column(Ui& ui, fw::ParamSetter& setter, const params::QuorvinPara
     ImGui::PopStyleVar();
     fw::gui::add_space(10.0f);
 
-    ImGui::BeginGroup();
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImVec2 origin = window->DC.CursorPos;
+    const Cell page(tabs_width, page_min_height);
     switch (tab) {
     case 1:
         draw_exciter_page(ui, setter, params, viz, theme);
@@ -105,9 +103,6 @@ void draw_tabs_column(Ui& ui, fw::ParamSetter& setter, const params::QuorvinPara
         draw_nodes_page(ui, setter, params, viz, theme);
         break;
     }
-    window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, origin.x + tabs_width);
-    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, origin.y + page_min_height);
-    ImGui::EndGroup();
 }
 
 } // namespace quorvin::editor
