@@ -156,23 +156,40 @@ void Fft::butterfly(Complex* out, std::size_t stride, std::size_t stage) {
         }
         return;
     }
-    // Any small prime: a direct DFT of the radix points. The roots e^(-2 pi i r / radix) sit in
-    // the table at steps of n / radix.
+    // Any odd prime: a direct DFT of the radix points, folded in pairs. With the roots
+    // e^(-2 pi i q r / radix) = c - i s (at steps of n / radix in the table), points q and
+    // radix - q give c (t_q + t_-q) - i s (t_q - t_-q), and outputs r and radix - r share every
+    // term but the sign of the sine part.
     const std::size_t root_step = stride * span;
-    Complex* t = radix_work_.data();
+    const std::size_t half = radix / 2;
+    Complex* sums = radix_work_.data();               // t_q + t_-q for q = 1 .. half
+    Complex* differences = radix_work_.data() + half; // t_q - t_-q
     for (std::size_t k = 0; k < span; ++k) {
-        t[0] = out[k];
-        for (std::size_t q = 1; q < radix; ++q)
-            t[q] = mul(out[k + q * span], tw[q * k * stride]);
-        for (std::size_t r = 0; r < radix; ++r) {
-            Complex sum = t[0];
+        const Complex t0 = out[k];
+        Complex dc = t0;
+        for (std::size_t q = 1; q <= half; ++q) {
+            const Complex a = mul(out[k + q * span], tw[q * k * stride]);
+            const Complex b = mul(out[k + (radix - q) * span], tw[(radix - q) * k * stride]);
+            sums[q - 1] = a + b;
+            differences[q - 1] = a - b;
+            dc += a + b;
+        }
+        out[k] = dc;
+        for (std::size_t r = 1; r <= half; ++r) {
+            Complex cosine_part = t0;
+            Complex sine_part{};
             std::size_t index = 0;
-            for (std::size_t q = 1; q < radix; ++q) {
+            for (std::size_t q = 1; q <= half; ++q) {
                 index += r;
                 if (index >= radix) index -= radix;
-                sum += mul(t[q], tw[index * root_step]);
+                const Complex root = tw[index * root_step];
+                cosine_part += root.real() * sums[q - 1];
+                const Complex d = differences[q - 1];
+                // -i s d with s = -root.imag()
+                sine_part += root.imag() * Complex{-d.imag(), d.real()};
             }
-            out[k + r * span] = sum;
+            out[k + r * span] = cosine_part + sine_part;
+            out[k + (radix - r) * span] = cosine_part - sine_part;
         }
     }
 }

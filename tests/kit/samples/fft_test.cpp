@@ -28,8 +28,10 @@ std::vector<Complex> naive_dft(const std::vector<Complex>& x) {
 TEST(Fft, MatchesTheDirectTransformForMixedRadixAndPrimeLengths) {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> value(-1.0, 1.0);
-    for (size_t n : {1u,  2u,  3u,   4u,   5u,    7u,    8u,  16u, 12u,       30u,
-                     49u, 64u, 294u, 320u, 1176u, 1280u, 37u, 97u, 2u * 101u, 3u * 257u}) {
+    for (size_t n :
+         {1u,  2u,  3u,        4u,        5u,        7u,   8u,       16u,
+          12u, 30u, 49u,       64u,       294u,      320u, 1176u,    1280u,
+          37u, 97u, 2u * 101u, 3u * 257u, 11u * 13u, 29u,  4u * 31u, 2u * 3u * 5u * 7u * 11u}) {
         std::vector<Complex> x(n);
         for (auto& v : x)
             v = {value(random), value(random)};
