@@ -32,6 +32,27 @@ void BM_EditorFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorFrame)->Unit(benchmark::kMicrosecond);
 
+// A frame while the Mix knob is dragged: the set, the trail record and its dots.
+void BM_EditorFrameDraggingAKnob(benchmark::State& state) {
+    Shared shared;
+    fw::gui::Harness harness(*shared.editor);
+    harness.run_frames(10);
+    constexpr float knob_x = 16.0f + 29.0f + 28.0f; // the Mix knob's centre
+    constexpr float knob_y = 154.0f;
+    harness.move_mouse(knob_x, knob_y);
+    harness.press();
+    harness.run_frame();
+    float dy = 0.0f;
+    for (auto _ : state) {
+        dy = dy > 150.0f ? -150.0f : dy + 3.0f; // up and down across the whole range
+        harness.move_mouse(knob_x, knob_y - dy);
+        benchmark::DoNotOptimize(&harness.run_frame());
+    }
+    state.counters["sets"] = static_cast<double>(harness.setter().calls.size());
+    harness.setter().calls.clear();
+}
+BENCHMARK(BM_EditorFrameDraggingAKnob)->Unit(benchmark::kMicrosecond);
+
 // What each opening of the window costs before the first frame: a fresh
 // context, the font atlas baked from the embedded fonts, the build callback.
 void BM_EditorOpen(benchmark::State& state) {
