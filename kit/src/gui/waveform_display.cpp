@@ -77,11 +77,12 @@ fw::gui::Interaction WaveformDisplay::show(fw::gui::Context&) const {
     if (overlay && !overlay->empty()) {
         const float bottom = top + inner_h;
         for_each_column(*overlay, inner_w, [&](std::size_t x, float, float hi) {
-            // A peak above 1 would reach past the centre into the other bar.
-            const float peak = std::min(std::max(hi, 0.0f), 1.0f);
+            const float peak = std::max(hi, 0.0f);
             if (!(peak > 0.01f)) return;
             const float px = left + static_cast<float>(x);
-            const float length = peak * inner_h * 0.45f;
+            // A bar may cross the centre line but never leaves the view: at
+            // most it reaches the opposite inner edge.
+            const float length = std::min(peak * inner_h * 0.45f, inner_h);
             draw.AddLine(ImVec2(px, top), ImVec2(px, top + length), overlay_color, 1.0f);
             draw.AddLine(ImVec2(px, bottom), ImVec2(px, bottom - length), overlay_color, 1.0f);
         });

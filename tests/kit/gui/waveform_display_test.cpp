@@ -153,5 +153,35 @@ TEST(KitWaveformDisplay, OverlayBarsOnlyAboveTheThreshold) {
     EXPECT_NEAR((b->min.x + b->max.x) * 0.5f, 24.0f + 96.0f + 0.5f, 0.01f);
 }
 
+// Each bar is peak × 0.45 of the inner height long, one from each inner edge;
+// a peak so high that a bar would leave the view reaches the far inner edge.
+TEST(KitWaveformDisplay, OverlayBarLengthsFollowThePeak) {
+    struct Case {
+        float peak, length;
+    };
+    for (const Case c : {Case{0.5f, 0.5f * 72.0f * 0.45f}, Case{1.5f, 1.5f * 72.0f * 0.45f},
+                         Case{2.0f, 2.0f * 72.0f * 0.45f}, Case{40.0f, 72.0f}}) {
+        WaveFixture w;
+        w.samples = sine(1000);
+        w.overlay = std::vector<float>(192, 0.0f);
+        (*w.overlay)[96] = c.peak;
+        w.frame();
+        // Two lines of four vertices each, the top bar first; the painter
+        // strokes through pixel centres, half a point down.
+        const auto vertices =
+            vertices_of(w.f.h().draw_data(), fw::gui::Color32::hex(0xF87171, 100));
+        ASSERT_EQ(vertices.size(), 8u) << c.peak;
+        float top_bar_end = -1e9f, bottom_bar_end = 1e9f;
+        for (std::size_t i = 0; i < 4; ++i) {
+            top_bar_end = std::max(top_bar_end, vertices[i].y);
+            bottom_bar_end = std::min(bottom_bar_end, vertices[i + 4].y);
+        }
+        EXPECT_NEAR(top_bar_end, 24.5f + c.length, 0.01f)
+            << "bar down from the top, peak " << c.peak;
+        EXPECT_NEAR(bottom_bar_end, 96.5f - c.length, 0.01f)
+            << "bar up from the bottom, peak " << c.peak;
+    }
+}
+
 } // namespace
 } // namespace pellmor::gui
