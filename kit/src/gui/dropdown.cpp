@@ -73,9 +73,9 @@ fw::gui::Interaction dropdown(fw::gui::Context& ctx, std::string_view id,
         const float h = r.max.x - 12.0f;
         const float y = r.center().y;
         const float tip = was_open ? -2.0f : 2.0f; // "^" open, "v" closed
-        const ImVec2 chevron[3] = {ImVec2(h - 4.0f, y - tip), ImVec2(h, y + tip),
-                                   ImVec2(h + 4.0f, y - tip)};
-        draw.AddPolyline(chevron, 3, packed(theme.text_muted), ImDrawFlags_None, 1.5f);
+        const ImVec2 apex(h, y + tip);
+        draw.AddLine(ImVec2(h - 4.0f, y - tip), apex, packed(theme.text_muted), 1.5f);
+        draw.AddLine(apex, ImVec2(h + 4.0f, y - tip), packed(theme.text_muted), 1.5f);
     }
     if (!was_open) return button;
 
@@ -105,6 +105,9 @@ fw::gui::Interaction dropdown(fw::gui::Context& ctx, std::string_view id,
     draw.AddRect(frame_min, frame_max, packed(theme.border), 3.0f, 0, 1.0f);
     draw.PopClipRect();
     for (std::size_t i = 0; i < items.size(); ++i) {
+        // Read before each row: on the frame of a click the clicked row still
+        // shows the old choice and the rows after it already the new one.
+        const bool chosen = i == selected;
         ImGui::PushID(static_cast<int>(i));
         const fw::gui::Interaction row =
             fw::gui::interact(ctx, "row", {row_width, row_height}, fw::gui::Sense::Click);
@@ -113,8 +116,6 @@ fw::gui::Interaction dropdown(fw::gui::Context& ctx, std::string_view id,
             selected = i;
             close(ctx, widget_id);
         }
-        // Read after a click above, so later rows already compare with the new choice.
-        const bool chosen = i == selected;
         const Rgba fill =
             row.hovered ? theme.surface_elevated : (chosen ? theme.surface_raised : theme.surface);
         draw.AddRectFilled(ImVec2(row.rect.min.x, row.rect.min.y),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 namespace pellmor::gui {
@@ -80,6 +81,64 @@ TEST(KitDropdown, ARowChoosesAndCloses) {
     EXPECT_FALSE(d.list_shown());
     d.h().run_frame();
     EXPECT_TRUE(d.h().find_text("Square"));
+}
+
+// Each row reads the selection before its own click is handled: on the frame
+// of a click the clicked row still shows the old choice, and only the rows
+// after it compare against the new one.
+TEST(KitDropdown, OnTheClickFrameEachRowComparesWithTheSelectionBeforeIt) {
+    struct Case {
+        int clicked;
+        std::array<bool, 3> accent; // Sine, Triangle, Square in accent on the click frame
+    };
+    for (const Case c : {Case{2, {false, true, false}}, Case{0, {false, false, false}},
+                         Case{1, {false, true, false}}}) {
+        DropdownFixture d;
+        d.click_button();
+        ASSERT_TRUE(d.list_shown());
+        d.h().move_mouse(60.0f, 52.0f + 20.0f * float(c.clicked));
+        d.h().press();
+        d.h().run_frame();
+        d.h().release();
+        d.h().run_frame(); // the click frame: the list is still drawn
+        EXPECT_EQ(d.selected, std::size_t(c.clicked));
+        for (std::size_t i = 0; i < waves.size(); ++i) {
+            bool accent = false;
+            for (const auto& run : d.h().texts())
+                accent |= run.text == waves[i] && run.color == color(d.theme.accent);
+            EXPECT_EQ(accent, c.accent[i]) << waves[i] << " after a click on row " << c.clicked;
+        }
+    }
+}
+
+// The chevron is two separate strokes of width 1.5: a "v" while closed, a "^"
+// while open, centred 12 left of the right edge.
+TEST(KitDropdown, ChevronIsTwoStrokesPointingWhereTheListIs) {
+    DropdownFixture d;
+    const fw::gui::Color32 muted = color(d.theme.text_muted);
+    auto apex_below_centre = [&] {
+        // The stroke's vertices nearest the chevron's middle column are its apex.
+        float apex_y = 0.0f, best = 1e9f;
+        for (const ImVec2 v : testing::vertices_of(d.h().draw_data(), muted))
+            if (std::abs(v.x - 98.5f) < best) {
+                best = std::abs(v.x - 98.5f);
+                apex_y = v.y;
+            }
+        return apex_y > 30.5f;
+    };
+    d.h().run_frame();
+    // A thick stroke gives each of its end points two vertices in its own colour.
+    EXPECT_EQ(testing::vertices_of(d.h().draw_data(), muted).size(), 8u) << "two segments";
+    auto b = d.h().bounds_of(muted);
+    ASSERT_TRUE(b);
+    EXPECT_NEAR((b->min.x + b->max.x) * 0.5f, 98.5f, 0.1f);
+    EXPECT_NEAR((b->min.y + b->max.y) * 0.5f, 30.5f, 0.1f);
+    EXPECT_TRUE(apex_below_centre()) << "closed: a v";
+
+    d.click_button();
+    d.h().run_frame();
+    EXPECT_EQ(testing::vertices_of(d.h().draw_data(), muted).size(), 8u);
+    EXPECT_FALSE(apex_below_centre()) << "open: a ^";
 }
 
 TEST(KitDropdown, AClickElsewhereClosesWithoutChoosing) {
