@@ -26,7 +26,11 @@ TEST(EnvelopeFollower, AttacksOnARiseAndReleasesOtherwise) {
     float expected = a * 0.0f + (1.0f - a) * 0.8f;
     EXPECT_FLOAT_EQ(f.process(-0.8f), expected) << "the magnitude is followed";
     const float held = f.envelope;
+    // Either coefficient leaves an equal input where it is; a poisoned attack
+    // coefficient shows which one is used.
+    f.attack_coeff = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FLOAT_EQ(f.process(held), r * held + (1.0f - r) * held) << "equality releases";
+    f.attack_coeff = a;
     expected = r * held + (1.0f - r) * 0.1f;
     EXPECT_FLOAT_EQ(f.process(0.1f), expected);
 
