@@ -47,9 +47,9 @@ inline constexpr bool gui_available = true;
 inline constexpr bool gui_available = false;
 #endif
 
-// The host context handed to editors: one plain set per change, reported to the host with
-// performEdit alone (no begin or end gesture). Each reported value is remembered, so its echo
-// from the host can be told from the host's own changes.
+// The host context handed to editors: one plain set per change. Hosts take an edit only between
+// beginEdit and endEdit, so each set is reported as one whole bracket of its own. Each reported
+// value is remembered, so its echo from the host can be told from the host's own changes.
 class HostParamSetter final : public ParamSetter {
 public:
     HostParamSetter(const ParamTable& table, IComponentHandler* const& handler, EditEchoes& echoes)
@@ -62,7 +62,9 @@ public:
         if (IComponentHandler* handler = handler_) {
             const double value = entry->param->normalized();
             echoes_.reported(static_cast<std::size_t>(table_.index_of(*entry)), value);
+            handler->vtbl->begin_edit(handler, entry->id);
             handler->vtbl->perform_edit(handler, entry->id, value);
+            handler->vtbl->end_edit(handler, entry->id);
         }
     }
 

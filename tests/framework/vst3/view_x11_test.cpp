@@ -68,17 +68,25 @@ TEST_F(ViewX11Test, TheRunLoopDrivesTheViewUntilItIsRemoved) {
     loop.run_for(std::chrono::milliseconds(100));
     EXPECT_GE(plugin.probe->frames, 4);
 
-    // The editor's writes set the parameter at once and are reported as plain edits.
+    // The editor's writes set the parameter at once and are reported as whole edits, each
+    // performEdit between its beginEdit and endEdit.
     plugin.probe->gain_to_write = 0.75;
     tick();
     EXPECT_DOUBLE_EQ(plugin.gain.normalized(), 0.75);
-    ASSERT_FALSE(handler.calls.empty());
-    const auto& last = handler.calls.back();
-    EXPECT_EQ(last.call, quorvin::host::ComponentHandler::Call::PerformEdit);
+    using Call = quorvin::host::ComponentHandler::Call;
+    const auto& calls = handler.calls;
+    ASSERT_GE(calls.size(), 3u);
+    ASSERT_EQ(calls.size() % 3, 0u);
+    const auto& last = calls[calls.size() - 2];
+    EXPECT_EQ(last.call, Call::PerformEdit);
     EXPECT_EQ(last.id, param_hash("gain"));
     EXPECT_DOUBLE_EQ(last.value, 0.75);
-    for (const auto& call : handler.calls)
-        EXPECT_EQ(call.call, quorvin::host::ComponentHandler::Call::PerformEdit);
+    for (size_t i = 0; i < calls.size(); i += 3) {
+        EXPECT_EQ(calls[i].call, Call::BeginEdit);
+        EXPECT_EQ(calls[i + 1].call, Call::PerformEdit);
+        EXPECT_EQ(calls[i + 2].call, Call::EndEdit);
+        EXPECT_TRUE(calls[i].id == calls[i + 1].id && calls[i + 1].id == calls[i + 2].id);
+    }
 
     ASSERT_EQ(view->vtbl->removed(view), kResultOk);
     EXPECT_EQ(loop.timer_count(), 0u);

@@ -523,16 +523,27 @@ TEST_F(WrapperTest, ProcessAllocatesNothing) {
     EXPECT_EQ(counter.allocations(), 0u);
 }
 
-TEST_F(WrapperTest, EditorChangesReachTheHostAsPlainPerformEdits) {
+TEST_F(WrapperTest, EachEditorChangeReachesTheHostAsOneBracketedEdit) {
+    // The editor makes one plain set per change; hosts record an edit only between beginEdit
+    // and endEdit, so the wrapper brackets each report.
     ParamSetter& setter = Probe::of(instance.component()).param_setter();
     setter.set_normalized(plugin.gain, 0.25);
     setter.set_normalized(plugin.mode, 1.0);
-    ASSERT_EQ(handler.calls.size(), 2u);
-    for (const auto& call : handler.calls)
-        EXPECT_EQ(call.call, ComponentHandler::Call::PerformEdit);
-    EXPECT_EQ(handler.calls[0].id, id("gain"));
-    EXPECT_DOUBLE_EQ(handler.calls[0].value, 0.25);
-    EXPECT_EQ(handler.calls[1].id, id("mode"));
+    using Call = ComponentHandler::Call;
+    struct Expected {
+        Call call;
+        ParamID id;
+    };
+    const Expected expected[] = {{Call::BeginEdit, id("gain")},   {Call::PerformEdit, id("gain")},
+                                 {Call::EndEdit, id("gain")},     {Call::BeginEdit, id("mode")},
+                                 {Call::PerformEdit, id("mode")}, {Call::EndEdit, id("mode")}};
+    ASSERT_EQ(handler.calls.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(handler.calls[i].call, expected[i].call) << "call " << i;
+        EXPECT_EQ(handler.calls[i].id, expected[i].id) << "call " << i;
+    }
+    EXPECT_DOUBLE_EQ(handler.calls[1].value, 0.25);
+    EXPECT_DOUBLE_EQ(handler.calls[4].value, 1.0);
     EXPECT_FLOAT_EQ(plugin.gain.value(), 0.5f);
     EXPECT_EQ(plugin.mode.index(), 2);
 
@@ -540,7 +551,7 @@ TEST_F(WrapperTest, EditorChangesReachTheHostAsPlainPerformEdits) {
     controller->vtbl->set_component_handler(controller, nullptr);
     setter.set_normalized(plugin.gain, 1.0);
     EXPECT_FLOAT_EQ(plugin.gain.value(), 2.0f);
-    EXPECT_EQ(handler.calls.size(), 2u);
+    EXPECT_EQ(handler.calls.size(), std::size(expected));
     EXPECT_EQ(handler.refs, 1u); // the wrapper gave its reference back
 }
 
