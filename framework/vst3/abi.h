@@ -130,7 +130,7 @@ inline constexpr Uid IPluginFactory =
 inline constexpr Uid IPluginFactory2 =
     Uid::from_words(0x0007B650, 0xF24B4C0B, 0xA464EDB9, 0xF00B2ABB);
 inline constexpr Uid IPluginFactory3 =
-    Uid::from_words(0x4555A2AB, 0xC1234E1E, 0xA6A1B6B4, 0x47A4B1A7);
+    Uid::from_words(0x4555A2AB, 0xC1234E57, 0x9B122910, 0x36878931);
 inline constexpr Uid IComponent = Uid::from_words(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
 inline constexpr Uid IAudioProcessor =
     Uid::from_words(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);

@@ -1,11 +1,13 @@
 #include "entry_points_check.h"
 
 #include "vst3_host_objects.h"
+#include "vst3_published_iids.h"
 
 #include "clap/abi.h"
 #include "vst3/abi.h"
 
 #include <cstring>
+#include <string>
 
 #ifdef _WIN32
 #include "win32_dlfcn.h"
@@ -86,6 +88,40 @@ void check_clap_entry_points(CheckReport& report, const std::string& clap_file) 
     dlclose(module);
 }
 
+void check_vst3_interface_ids(CheckReport& report) {
+    using namespace quorvin::test_support;
+    std::string wrong;
+    for (const PublishedIid& id : published_iids)
+        if (bytes_of(id.declared) != native_layout(id.words)) wrong += std::string(" ") + id.name;
+    report.expect(wrong.empty(),
+                  vst3::com_compatible
+                      ? "VST3: every interface identifier has its published bytes in COM order"
+                      : "VST3: every interface identifier has its published bytes",
+                  "wrong:" + wrong);
+}
+
+// The third factory face, asked for with the published identifier as a host builds it.
+void check_third_factory_face(CheckReport& report, vst3::IPluginFactory* factory) {
+    using namespace quorvin::test_support;
+    const UidBytes iid = native_layout({0x4555A2AB, 0xC1234E57, 0x9B122910, 0x36878931});
+    void* face = nullptr;
+    const bool found =
+        factory->vtbl->unknown.query_interface(factory, reinterpret_cast<const char*>(iid.data()),
+                                               &face) == k_result_ok &&
+        face != nullptr;
+    vst3::PClassInfoW info{};
+    bool described = false;
+    if (found) {
+        auto* factory3 = static_cast<vst3::IPluginFactory3*>(face);
+        described = factory3->vtbl->get_class_info_unicode(factory3, 0, &info) == k_result_ok &&
+                    std::memcmp(info.cid, expected_class_id, 16) == 0 && info.name[0] == u'Q' &&
+                    info.vendor[0] == u'C';
+        factory3->vtbl->factory2.factory.unknown.release(factory3);
+    }
+    report.expect(found && described,
+                  "VST3: the factory answers IPluginFactory3 and describes its class in UTF-16");
+}
+
 void check_vst3_entry_points(CheckReport& report, const std::string& vst3_dll) {
     void* module = dlopen(vst3_dll.c_str(), RTLD_NOW);
     auto init_dll = module ? symbol<bool (*)()>(module, "InitDll") : nullptr;
@@ -135,6 +171,7 @@ void check_vst3_entry_points(CheckReport& report, const std::string& vst3_dll) {
                                                 &refused) == k_invalid_argument &&
                           refused == nullptr,
                       "VST3: refusals carry COM's E_INVALIDARG and E_NOINTERFACE");
+        check_third_factory_face(report, factory);
         report.expect(calls.unknown.add_ref(factory) == 2 && calls.unknown.release(factory) == 1 &&
                           calls.unknown.release(factory) == 0,
                       "VST3: the factory counts its references down to zero");

@@ -339,6 +339,7 @@ int main(int argc, char** argv) {
     }
 
     CheckReport report;
+    quorvin::windows_tests::check_vst3_interface_ids(report);
     quorvin::windows_tests::check_clap_entry_points(report, argv[1]);
     quorvin::windows_tests::check_vst3_entry_points(report, vst3_library(argv[2]));
     for (const auto& standard : standards)

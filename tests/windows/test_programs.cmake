@@ -9,6 +9,8 @@ if(TARGET quorvin_host_lib)
     ${windows_tests_dir}/plugin_check.cpp ${windows_tests_dir}/entry_points_check.cpp)
   target_link_libraries(quorvin_windows_plugin_check PRIVATE
     quorvin_host_lib fw_params quorvin_warnings ${CMAKE_DL_LIBS})
+  # The published VST3 identifiers, shared with the unit tests.
+  target_include_directories(quorvin_windows_plugin_check PRIVATE ${windows_tests_dir}/../support)
   set_target_properties(quorvin_windows_plugin_check PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${windows_tests_output})
 endif()

@@ -1,4 +1,5 @@
 #include "vst3_module.h"
+#include "vst3_published_iids.h"
 
 #include "vst3/factory.h"
 #include "vst3/text.h"
@@ -9,6 +10,23 @@
 
 namespace fw::vst3 {
 namespace {
+
+using quorvin::test_support::bytes_of;
+using quorvin::test_support::com_layout;
+using quorvin::test_support::native_layout;
+using quorvin::test_support::plain_layout;
+using quorvin::test_support::published_iids;
+using quorvin::test_support::PublishedIid;
+using quorvin::test_support::UidBytes;
+using quorvin::test_support::UidWords;
+
+// An identifier as a host builds it from the published words.
+UidBytes published_bytes(const char* name) {
+    for (const PublishedIid& id : published_iids)
+        if (std::string(id.name) == name) return native_layout(id.words);
+    ADD_FAILURE() << "no published identifier " << name;
+    return {};
+}
 
 constexpr const char* subcategories[] = {"Fx", "Delay", "Reverb", "Stereo"};
 
@@ -84,18 +102,24 @@ TEST_F(FactoryTest, ReferenceCountStartsAtOneAndFreesAtZero) {
 }
 
 TEST_F(FactoryTest, QueryInterfaceHandsOutEachFaceWithAReference) {
+    // Asked with the published identifiers, as a host asks.
     struct Case {
-        const Uid* iid;
+        const char* iid;
         void* face;
     };
-    const Case cases[] = {{&iid::FUnknown, &factory->factory_vtbl},
-                          {&iid::IPluginFactory, &factory->factory_vtbl},
-                          {&iid::IPluginFactory2, &factory->factory2_vtbl},
-                          {&iid::IPluginFactory3, &factory->factory3_vtbl}};
+    const Case cases[] = {{"FUnknown", &factory->factory_vtbl},
+                          {"IPluginFactory", &factory->factory_vtbl},
+                          {"IPluginFactory2", &factory->factory2_vtbl},
+                          {"IPluginFactory3", &factory->factory3_vtbl}};
     for (const Case& c : cases) {
+        const UidBytes iid = published_bytes(c.iid);
         void* out = nullptr;
-        EXPECT_EQ(ops.unknown.query_interface(face, c.iid->bytes, &out), kResultOk);
-        EXPECT_EQ(out, c.face);
+        EXPECT_EQ(
+            ops.unknown.query_interface(face, reinterpret_cast<const char*>(iid.data()), &out),
+            kResultOk)
+            << c.iid;
+        EXPECT_EQ(out, c.face) << c.iid;
+        if (out == nullptr) continue;
         // Released through the face it came from: each face finds the same object.
         EXPECT_EQ(reinterpret_cast<IPluginFactory*>(out)->vtbl->unknown.release(out), 1u);
     }
@@ -216,44 +240,28 @@ std::string uid_text(const Uid& uid, bool com_order) {
     return quorvin::host::uid_text(uid.bytes, com_order);
 }
 
-TEST(Vst3Uid, InterfaceIdentifiersMatchTheirPublishedValues) {
-    struct Case {
-        const char* name;
-        Uid uid;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"FUnknown", iid::FUnknown, "0000000000000000C000000000000046"},
-        {"IPluginBase", iid::IPluginBase, "22888DDB156E45AE8358B34808190625"},
-        {"IPluginFactory", iid::IPluginFactory, "7A4D811C52114A1FAED9D2EE0B43BF9F"},
-        {"IPluginFactory2", iid::IPluginFactory2, "0007B650F24B4C0BA464EDB9F00B2ABB"},
-        {"IPluginFactory3", iid::IPluginFactory3, "4555A2ABC1234E1EA6A1B6B447A4B1A7"},
-        {"IComponent", iid::IComponent, "E831FF31F2D54301928EBBEE25697802"},
-        {"IAudioProcessor", iid::IAudioProcessor, "42043F99B7DA453CA569E79D9AAEC33D"},
-        {"IEditController", iid::IEditController, "DCD7BBE37742448DA874AACC979C759E"},
-        {"IMidiMapping", iid::IMidiMapping, "DF0FF9F749B74669B63AB7327ADBF5E5"},
-        {"INoteExpressionController", iid::INoteExpressionController,
-         "B7F8F85941234872911695814F3721A3"},
-        {"IProcessContextRequirements", iid::IProcessContextRequirements,
-         "2A654303EF764E3D95B5FE83730EF6D0"},
-        {"IUnitInfo", iid::IUnitInfo, "3D4BD6B5913A4FD2A886E768A5EB92C1"},
-        {"IConnectionPoint", iid::IConnectionPoint, "70A4156F6E6E4026989148BFAA60D8D1"},
-        {"IComponentHandler", iid::IComponentHandler, "93A0BEA30BD045DB8E890B0CC1E46AC6"},
-        {"IHostApplication", iid::IHostApplication, "58E595CCDB2D49698B6AAF8C36A664E5"},
-        {"IBStream", iid::IBStream, "C3BF6EA2309947529B6BF9901EE33E9B"},
-        {"IParameterChanges", iid::IParameterChanges, "A47796630BB64A56B44384A8466FEB9D"},
-        {"IParamValueQueue", iid::IParamValueQueue, "01263A18ED074F6F98C9D3564686F9BA"},
-        {"IEventList", iid::IEventList, "3A2C4214346349FEB2C4F397B9695A44"},
-        {"IPlugView", iid::IPlugView, "5BC32507D06049EAA6151B522B755B29"},
-        {"IPlugFrame", iid::IPlugFrame, "367FAF01AFA946938D4DA2A0ED0882A3"},
-        {"IRunLoop", iid::IRunLoop, "18C3536697764F1A9C5B83857A871389"},
-        {"IEventHandler", iid::IEventHandler, "561E65C913A0496F813A2C35654D7983"},
-        {"ITimerHandler", iid::ITimerHandler, "10BDD94F41424774821FAD8FECA72CA9"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(uid_text(c.uid, com_compatible), c.text) << c.name;
-    // FUnknown's C0 byte sits in the third word: the COM IUnknown identifier.
-    EXPECT_EQ(static_cast<uint8_t>(iid::FUnknown.bytes[8]), 0xC0);
+TEST(Vst3Uid, EveryDeclaredInterfaceIdentifierHasItsPublishedBytes) {
+    for (const PublishedIid& id : published_iids) {
+        EXPECT_EQ(bytes_of(id.declared), native_layout(id.words)) << id.name;
+        // Both layouts from the same words, whichever system runs the test: the Windows build
+        // declares its identifiers through the COM order checked here (and under wine).
+        const auto [w1, w2, w3, w4] = id.words;
+        EXPECT_EQ(bytes_of(Uid::from_words(w1, w2, w3, w4, false)), plain_layout(id.words))
+            << id.name;
+        EXPECT_EQ(bytes_of(Uid::from_words(w1, w2, w3, w4, true)), com_layout(id.words)) << id.name;
+    }
+}
+
+TEST(Vst3Uid, TheTwoLayoutsAreTheOnesHostsStore) {
+    // IUnknown's GUID {00000000-0000-0000-C000-000000000046} as Windows stores it, and the
+    // published IPluginFactory3 identifier in both orders, byte by byte.
+    EXPECT_EQ(com_layout({0x00000000, 0x00000000, 0xC0000000, 0x00000046}),
+              (UidBytes{0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}));
+    const UidWords factory3 = {0x4555A2AB, 0xC1234E57, 0x9B122910, 0x36878931};
+    EXPECT_EQ(plain_layout(factory3), (UidBytes{0x45, 0x55, 0xA2, 0xAB, 0xC1, 0x23, 0x4E, 0x57,
+                                                0x9B, 0x12, 0x29, 0x10, 0x36, 0x87, 0x89, 0x31}));
+    EXPECT_EQ(com_layout(factory3), (UidBytes{0xAB, 0xA2, 0x55, 0x45, 0x23, 0xC1, 0x57, 0x4E, 0x9B,
+                                              0x12, 0x29, 0x10, 0x36, 0x87, 0x89, 0x31}));
 }
 
 TEST(Vst3Uid, ClassIdentifierTextIsStoredInEachPlatformsOrder) {
