@@ -9,13 +9,13 @@
 // audio thread at the start of its next block.
 
 #include "clap/abi.h"
-#include "clap/note_events.h"
+#include "clap/event_cursors.h"
 #include "clap/param_bridge.h"
 #include "clap/ports.h"
 #include "clap/stream_io.h"
 #include "params/state.h"
 #include "plugin/plugin.h"
-#include "process/block_splitter.h"
+#include "process/block_walk.h"
 #include "process/denormal_guard.h"
 
 #if FW_WITH_GUI
@@ -148,43 +148,33 @@ private:
         update_transport(process->transport);
 
         ProcessStatus status = ProcessStatus::Normal;
-        auto run_piece = [&](const BlockPiece& piece) {
-            StereoBuffer view = buffer.piece(piece.start, piece.length);
-            ProcessContext context{piece_notes_, transport_};
-            if (plugin_->process(view, context) == ProcessStatus::Error)
-                status = ProcessStatus::Error;
-            // CLAP orders events by time only: a note may precede a cut at its own sample and
-            // then belongs to the next piece.
-            piece_notes_.advance(piece.length);
-        };
-
-        splitter_.begin(frames);
-        piece_notes_.clear();
-        BlockPiece piece;
-        const clap_input_events_t* in = process->in_events;
-        const uint32_t count = (in != nullptr && in->size != nullptr) ? in->size(in) : 0;
-        for (uint32_t i = 0; i < count; ++i) {
-            const clap_event_header_t* header = in->get(in, i);
-            if (header == nullptr || header->space_id != CLAP_CORE_EVENT_SPACE_ID) continue;
-            const uint32_t time = splitter_.clamp(header->time);
-            if (header->type == CLAP_EVENT_PARAM_VALUE) {
-                if (header->size < sizeof(clap_event_param_value_t)) continue;
-                if (splitter_.cut_at(time, piece)) run_piece(piece);
-                params_.apply(reinterpret_cast<const clap_event_param_value_t&>(*header));
-            } else if (header->type == CLAP_EVENT_TRANSPORT) {
-                if (header->size < sizeof(clap_event_transport_t)) continue;
-                if (splitter_.cut_at(time, piece)) run_piece(piece);
-                update_transport(reinterpret_cast<const clap_event_transport_t*>(header));
-            } else if (auto note = to_note_event(*header, time - splitter_.piece_start())) {
-                piece_notes_.push(*note);
-            }
-        }
-        if (splitter_.finish(piece)) run_piece(piece);
+        // Parameter values and transports cut the block; notes are queued within their piece.
+        struct Changes {
+            Wrapper& self;
+            int64_t peek_offset() { return self.change_events_.peek_offset(); }
+            void apply_next() { self.apply_change(*self.change_events_.take()); }
+        } changes{*this};
+        change_events_.begin(process->in_events);
+        note_events_.begin(process->in_events);
+        walk_block(frames, 0, changes, note_events_, piece_notes_, splitter_,
+                   [&](uint32_t offset, uint32_t length) {
+                       StereoBuffer view = buffer.piece(offset, length);
+                       ProcessContext context{piece_notes_, transport_};
+                       if (plugin_->process(view, context) == ProcessStatus::Error)
+                           status = ProcessStatus::Error;
+                   });
         piece_notes_.clear();
 
         params_.emit_changes(process->out_events);
         return status == ProcessStatus::Error ? CLAP_PROCESS_ERROR
                                               : CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
+    }
+
+    void apply_change(const clap_event_header_t& header) {
+        if (header.type == CLAP_EVENT_PARAM_VALUE)
+            params_.apply(reinterpret_cast<const clap_event_param_value_t&>(header));
+        else
+            update_transport(reinterpret_cast<const clap_event_transport_t*>(&header));
     }
 
     // The plug-in works in place on the main output; the host's input is copied there first
@@ -384,6 +374,8 @@ private:
     std::atomic<bool> state_reset_pending_{false};
 
     // Audio thread only.
+    EventCursor change_events_{is_change_event};
+    NoteCursor note_events_;
     BlockSplitter splitter_;
     NoteQueue piece_notes_;
     Transport transport_;

@@ -14,17 +14,14 @@ struct BlockPiece {
 };
 
 // Cuts a host block at every event that changes what the plug-in sees for the rest of the block
-// (parameter values, transport). Both host wrappers drive it the same way:
+// (parameter values, transport). Both host wrappers drive it through walk_block:
 //
 //   splitter.begin(frames);
-//   for each host event in order:
+//   for each host event in time order, changes before notes at one sample:
 //       uint32_t t = splitter.clamp(event time);
 //       if the event cuts: if (splitter.cut_at(t, piece)) process piece; then apply it;
 //       else (a note): queue it at t - splitter.piece_start();
 //   if (splitter.finish(piece)) process piece;
-//
-// After each piece the note queue moves on with NoteQueue::advance(piece length), so a note
-// queued at the sample where the next cut falls plays at the start of the next piece.
 //
 // Event times are clamped into the block and never run backwards, so a host that sends times
 // out of order or past the end can neither reorder pieces nor make one overrun the buffer.

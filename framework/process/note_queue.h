@@ -47,8 +47,7 @@ public:
     }
 
     // Moves on past a processed piece of `frames` samples: events due within it are dropped,
-    // later ones (an event queued at a piece's end, when a cut at the same sample followed it)
-    // become relative to the next piece.
+    // later ones become relative to the next piece.
     void advance(uint32_t frames) {
         while (count_ > 0 && events_[head_].timing < frames) {
             ++head_;

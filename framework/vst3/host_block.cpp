@@ -52,7 +52,7 @@ int32_t ParamChangeReader::earliest() const {
 
 int64_t ParamChangeReader::peek_offset() const {
     const int32_t best = earliest();
-    return best < 0 ? none : cursors_[best].next_offset;
+    return best < 0 ? no_event : cursors_[best].next_offset;
 }
 
 void ParamChangeReader::apply_next() {
@@ -104,7 +104,7 @@ bool NoteEventReader::load() {
 }
 
 int64_t NoteEventReader::peek_offset() {
-    return load() ? pending_offset_ : ParamChangeReader::none;
+    return load() ? pending_offset_ : no_event;
 }
 
 NoteEvent NoteEventReader::take() {

@@ -287,12 +287,12 @@ public:
         StereoBuffer buffer = prepare_stereo_buffer(data);
         Transport transport{host_tempo(data)};
         note_reader_.begin(data.input_events);
-        run_block(buffer.frame_count, active_config_.max_frames, change_reader_, note_reader_,
-                  notes_, splitter_, [&](uint32_t offset, uint32_t length) {
-                      StereoBuffer piece = buffer.piece(offset, length);
-                      fw::ProcessContext context{notes_, transport};
-                      plugin_->process(piece, context);
-                  });
+        walk_block(buffer.frame_count, active_config_.max_frames, change_reader_, note_reader_,
+                   notes_, splitter_, [&](uint32_t offset, uint32_t length) {
+                       StereoBuffer piece = buffer.piece(offset, length);
+                       fw::ProcessContext context{notes_, transport};
+                       plugin_->process(piece, context);
+                   });
         update_output_silence_flags(data);
         gate_.leave();
         return kResultOk;

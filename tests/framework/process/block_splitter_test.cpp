@@ -18,7 +18,8 @@ struct Result {
     std::vector<std::pair<size_t, uint32_t>> notes;
 };
 
-// Drives the splitter the way both host wrappers do.
+// Drives the splitter over events in the order given, as the block walk does once it has put
+// them in time order.
 Result split(uint32_t frames, const std::vector<Event>& events) {
     Result result;
     std::vector<uint32_t> pending_notes;
