@@ -3,8 +3,12 @@
 // object and no messages pass between halves.
 //
 // Threads: the host's main thread creates, initialises, activates, saves and loads; the audio
-// thread processes. Main-thread work that touches the plug-in object holds the instance gate;
-// the audio callback only tries the gate and outputs silence for a block it cannot enter.
+// thread processes. Activation, the one main-thread call that renews the plug-in object
+// itself, holds the instance gate; the audio callback only tries the gate and outputs silence
+// for a block it cannot enter, which only an instance being switched on or off has. A state
+// load never waits for the audio thread nor stops it: the values go into their atomic cells,
+// and the engine's re-initialise and reset are flagged and done by the audio thread at the
+// start of its next block.
 #pragma once
 
 #include "abi.h"
@@ -203,6 +207,8 @@ public:
             if (!plugin_->initialize(config_)) return kResultFalse;
             plugin_->reset();
             active_config_ = config_;
+            // Whatever a state load left pending is done by this renewal.
+            state_renewal_pending_.store(false, std::memory_order_relaxed);
         }
         active_.store(state != 0, std::memory_order_release);
         return kResultOk;
@@ -211,16 +217,15 @@ public:
         if (stream == nullptr) return kInvalidArgument;
         const std::optional<std::string> bytes = read_stream(stream);
         if (!bytes) return kResultFalse;
-        GateScope scope(gate_);
+        // Activation runs on this thread too, so `active_config_` holds still meanwhile.
         const bool active = active_.load(std::memory_order_acquire);
         const std::optional<float> rate =
             active ? std::optional<float>(active_config_.sample_rate) : std::nullopt;
         if (!load_state(params_, *bytes, rate)) return kResultFalse;
-        if (active) {
-            // A state loaded into a running instance starts from a fresh, cleared engine.
-            plugin_->initialize(active_config_);
-            plugin_->reset();
-        }
+        // A state loaded into a running instance starts from a fresh, cleared engine: renewed by
+        // the audio thread before the block that first hears the new values. An inactive one is
+        // renewed by its activation.
+        if (active) state_renewal_pending_.store(true, std::memory_order_release);
         return kResultOk;
     }
     tresult get_state(IBStream* stream) {
@@ -251,8 +256,8 @@ public:
         if (setup.symbolic_sample_size != kSample32 || !(setup.sample_rate > 0.0) ||
             setup.max_samples_per_block < 0)
             return kResultFalse;
-        // Takes effect at the next activation; a running plug-in keeps what it was given.
-        GateScope scope(gate_);
+        // Takes effect at the next activation, on this thread; a running plug-in keeps what it
+        // was given, so the audio thread is left alone.
         config_.sample_rate = static_cast<float>(setup.sample_rate);
         config_.max_frames = static_cast<uint32_t>(setup.max_samples_per_block);
         config_.min_frames = 1;
@@ -282,7 +287,15 @@ public:
             return kNotInitialized;
         }
         DenormalGuard denormals;
-        if (reset_pending_.exchange(false, std::memory_order_acq_rel)) plugin_->reset();
+        if (state_renewal_pending_.exchange(false, std::memory_order_acq_rel)) {
+            for (const ParamEntry& entry : params_)
+                entry.param->reset_smoother();
+            plugin_->initialize(active_config_);
+            plugin_->reset();
+            reset_pending_.store(false, std::memory_order_relaxed);
+        } else if (reset_pending_.exchange(false, std::memory_order_acq_rel)) {
+            plugin_->reset();
+        }
 
         StereoBuffer buffer = prepare_stereo_buffer(data);
         Transport transport{host_tempo(data)};
@@ -657,6 +670,7 @@ private:
     InstanceGate gate_;
     std::atomic<bool> active_{false};
     std::atomic<bool> reset_pending_{false};
+    std::atomic<bool> state_renewal_pending_{false}; // a state load awaits the audio thread
     BufferConfig config_;        // the host's latest setup
     BufferConfig active_config_; // what the plug-in was initialised with
     FUnknown* host_context_ = nullptr;

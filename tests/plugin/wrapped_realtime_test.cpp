@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -31,6 +32,13 @@ bool all_finite(const std::vector<float>& samples) {
     for (float x : samples)
         if (!std::isfinite(x)) return false;
     return true;
+}
+
+// A block in which neither channel holds anything but zeros.
+bool all_silent(const std::vector<float>& left, const std::vector<float>& right) {
+    auto zero = [](float x) { return x == 0.0f; };
+    return std::all_of(left.begin(), left.end(), zero) &&
+           std::all_of(right.begin(), right.end(), zero);
 }
 
 // A host that offers no extensions.
@@ -173,8 +181,11 @@ TEST_F(ClapQuorvin, StateLoadsOnTheMainThreadRunBesideProcessing) {
     p.node_count.set_normalized(1.0);
     const std::string second = save();
 
+    // The input goes on through the dry path of both states: no block has a reason to be
+    // silent while states load.
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
+    std::atomic<int> silent_blocks{0};
     std::atomic<bool> finite{true};
     std::thread audio([&] {
         std::vector<float> left(256), right(256);
@@ -185,6 +196,7 @@ TEST_F(ClapQuorvin, StateLoadsOnTheMainThreadRunBesideProcessing) {
             std::fill(right.begin(), right.end(), -0.1f);
             run(left, right, 256, in);
             if (!all_finite(left) || !all_finite(right)) finite = false;
+            if (all_silent(left, right)) silent_blocks.fetch_add(1);
             blocks.fetch_add(1);
         }
     });
@@ -200,6 +212,7 @@ TEST_F(ClapQuorvin, StateLoadsOnTheMainThreadRunBesideProcessing) {
     audio.join();
 
     EXPECT_TRUE(finite.load());
+    EXPECT_EQ(silent_blocks.load(), 0) << "of " << blocks.load() << " blocks";
     EXPECT_EQ(save(), first);
     EXPECT_EQ(quorvin().network.num_nodes, static_cast<std::size_t>(p.node_count.value()));
 }
@@ -263,7 +276,9 @@ protected:
     quorvin::host::Vst3Instance instance{create()};
 };
 
-TEST_F(Vst3Quorvin, ProcessNeitherAllocatesNorLocksAcrossRestarts) {
+TEST_F(Vst3Quorvin, ProcessNeitherAllocatesNorLocksAcrossRestartsAndStateLoads) {
+    const auto saved = instance.save_state();
+    ASSERT_TRUE(saved.has_value());
     std::vector<float> left(512), right(512);
     quorvin::host::ParameterChanges changes;
     quorvin::host::EventList events;
@@ -288,6 +303,10 @@ TEST_F(Vst3Quorvin, ProcessNeitherAllocatesNorLocksAcrossRestarts) {
             processor->vtbl->set_processing(processor, 0);
             processor->vtbl->set_processing(processor, 1);
         }
+        // A state load leaves the engine's re-initialise and reset to the next block.
+        if (block % 20 == 10) {
+            ASSERT_EQ(instance.load_state(*saved), kResultOk);
+        }
 
         {
             test_support::AllocationCounter allocation_counter;
@@ -311,7 +330,11 @@ TEST_F(Vst3Quorvin, StateLoadsOnTheMainThreadRunBesideProcessing) {
     const auto second = instance.save_state();
     ASSERT_TRUE(second.has_value());
 
+    // The input goes on through the dry path of both states: no block has a reason to be
+    // silent while states load.
     std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> silent_blocks{0};
     std::atomic<bool> finite{true};
     std::thread audio([&] {
         std::vector<float> left(256), right(256);
@@ -322,15 +345,23 @@ TEST_F(Vst3Quorvin, StateLoadsOnTheMainThreadRunBesideProcessing) {
             std::fill(right.begin(), right.end(), -0.1f);
             run(left, right, 256, nullptr, events.list());
             if (!all_finite(left) || !all_finite(right)) finite = false;
+            if (all_silent(left, right)) silent_blocks.fetch_add(1);
+            blocks.fetch_add(1);
         }
     });
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(instance.load_state(i % 2 ? *first : *second, 97), kResultOk);
+    // The last load is the first state; let the audio thread pick it up.
+    const int seen = blocks.load();
+    while (blocks.load() < seen + 2)
+        std::this_thread::yield();
     stop = true;
     audio.join();
 
     EXPECT_TRUE(finite.load());
+    EXPECT_EQ(silent_blocks.load(), 0) << "of " << blocks.load() << " blocks";
     EXPECT_EQ(instance.save_state(), first);
+    EXPECT_EQ(quorvin().network.num_nodes, static_cast<std::size_t>(p.node_count.value()));
 }
 
 TEST_F(Vst3Quorvin, StateLoadIntoAnActiveInstanceStartsTheNextBlockFromSilence) {

@@ -474,36 +474,60 @@ TEST_F(WrapperTest, BadStateLoadsNothingAndReportsAnError) {
     EXPECT_EQ(instance.save_state(), before);
 }
 
-TEST_F(WrapperTest, StateLoadIntoARunningInstanceStartsFromAFreshEngine) {
+TEST_F(WrapperTest, StateLoadIntoARunningInstanceStartsTheNextBlockFromAFreshEngine) {
     ASSERT_EQ(instance.start(44100.0, 256), kResultOk);
+    run(16);
     const auto saved = instance.save_state();
     const int initializes = plugin.initialize_calls;
     const int resets = plugin.reset_calls;
+    // The main thread only sets the values; the engine is the audio thread's to renew.
     ASSERT_EQ(instance.load_state(*saved), kResultOk);
+    EXPECT_EQ(plugin.initialize_calls, initializes);
+    EXPECT_EQ(plugin.reset_calls, resets);
+    run(16);
     EXPECT_EQ(plugin.initialize_calls, initializes + 1);
-    EXPECT_GT(plugin.reset_calls, resets);
+    EXPECT_EQ(plugin.reset_calls, resets + 1);
     EXPECT_FLOAT_EQ(plugin.last_config.sample_rate, 44100.0f);
+    run(16);
+    EXPECT_EQ(plugin.initialize_calls, initializes + 1) << "once per load";
+
+    // Loaded into an inactive instance, the state waits for the activation's own renewal.
+    ASSERT_EQ(instance.component()->vtbl->set_active(instance.component(), 0), kResultOk);
+    ASSERT_EQ(instance.load_state(*saved), kResultOk);
+    ASSERT_EQ(instance.component()->vtbl->set_active(instance.component(), 1), kResultOk);
+    const int activated = plugin.initialize_calls;
+    run(16);
+    EXPECT_EQ(plugin.initialize_calls, activated);
 }
 
-TEST_F(WrapperTest, StateLoadsWhileProcessingNeverOverlapTheAudioCallback) {
+TEST_F(WrapperTest, StateLoadsWhileProcessingNeitherOverlapNorSilenceTheAudioCallback) {
     ASSERT_EQ(instance.start(48000.0, 64), kResultOk);
     const auto saved = instance.save_state();
     std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> silent_blocks{0};
     std::thread audio([&] {
-        std::vector<float> l(64, 0.5f), r(64, 0.5f);
+        std::vector<float> l(64), r(64);
         while (!done) {
+            std::fill(l.begin(), l.end(), 0.5f);
+            std::fill(r.begin(), r.end(), 0.5f);
             Vst3Instance::Block b;
             b.inputs[0] = b.outputs[0] = l.data();
             b.inputs[1] = b.outputs[1] = r.data();
             b.frames = 64;
             instance.process(b);
+            // The gain the states hold passes the input on: no block has a reason to be silent.
+            if (std::all_of(l.begin(), l.end(), [](float x) { return x == 0.0f; })) ++silent_blocks;
+            ++blocks;
         }
     });
-    for (int i = 0; i < 200; ++i)
+    // Loads go on until the audio thread has run a good number of blocks beside them.
+    for (int loads = 0; loads < 200 || blocks.load() < 2000; ++loads)
         ASSERT_EQ(instance.load_state(*saved), kResultOk);
     done = true;
     audio.join();
     EXPECT_FALSE(plugin.overlapped.load());
+    EXPECT_EQ(silent_blocks.load(), 0) << "of " << blocks.load() << " blocks";
 }
 
 TEST_F(WrapperTest, ProcessAllocatesNothing) {
