@@ -152,20 +152,29 @@ void draw_pitch_control(Ui& ui, fw::ParamSetter& setter, const fw::FloatParam& c
 
 void draw_note_division_knob(Ui& ui, fw::ParamSetter& setter, const fw::EnumParam& param,
                              const Theme& theme) {
-    const int idx = param.checked_index();
-    const float target = static_cast<float>(idx) / 13.0f;
+    const fw::gui::Interaction item = fw::gui::interact(ui, "note_div", {knob_size, knob_size});
     fw::gui::Memory& memory = ui.memory();
     const auto slot = slots::note_div_visual(fw::gui::Id{ImGui::GetID("note_div_visual")});
+    // While held, the knob goes by the division it set itself, not by the parameter, which a
+    // host may apply a frame or more late.
+    const fw::gui::Id held_key{ImGui::GetID("note_div_held")};
+    int idx = param.checked_index();
+    if (!item.dragging)
+        memory.remove(held_key);
+    else if (!item.drag_started)
+        idx = memory.get_or<int>(held_key, idx);
+
+    const float target = static_cast<float>(idx) / 13.0f;
     float s = slot.get_or(memory, target);
     s = std::fabs(target - s) < 0.001f ? target : s + (target - s) * 0.15f;
     slot.set(memory, s);
 
-    const fw::gui::Interaction item = fw::gui::interact(ui, "note_div", {knob_size, knob_size});
     if (item.dragging) {
         const float k = item.fine ? 0.002f : 0.015f;
         const float n = std::min(1.0f, std::max(0.0f, s - item.drag_delta.y * k));
         const int j = std::min(static_cast<int>(std::lround(13.0f * n)), division_count - 1);
         if (j != idx) fw::gui::set_enum(setter, param, j);
+        memory.insert(held_key, j);
         slot.set(memory, n);
     }
     if (item.double_clicked) fw::gui::set_enum(setter, param, division_default);

@@ -150,6 +150,34 @@ TEST(NoteDivisionKnob, ADragLandsOnTheNearestIndexAndThePointerGlidesThere) {
     EXPECT_EQ(setter.calls.size(), 1u) << "the glide sets nothing";
 }
 
+TEST(NoteDivisionKnob, AHostThatAppliesLateGetsEachDivisionOnce) {
+    LateSetter late;
+    WidgetFixture* self = nullptr;
+    WidgetFixture f(
+        [&](fw::gui::Context& ctx, fw::ParamSetter& s) {
+            late.land();
+            if (self)
+                draw_note_division_knob(ctx, s, self->params->nodes[0].delay_division, self->theme);
+        },
+        &late);
+    self = &f;
+    f.open();
+    f.params->nodes[0].delay_division.set_normalized(0.0);
+    f.h->run_frames(60); // the pointer has glided to 1/1
+    // Up in steps of 20 px (about four divisions), the pointer resting between them.
+    f.h->move_mouse(40, 40);
+    f.h->press();
+    f.h->run_frame();
+    for (int step = 1; step <= 3; ++step) {
+        f.h->move_mouse(40, 40 - 20.0f * float(step));
+        f.h->run_frames(4);
+    }
+    f.h->release();
+    f.h->run_frames(2);
+    EXPECT_EQ(f.params->nodes[0].delay_division.index(), 12) << "0 + 3 x 0.3 = 0.9: round(11.7)";
+    EXPECT_EQ(late.calls, 3) << "one set per division reached, none repeated";
+}
+
 TEST(NoteDivisionKnob, DoubleClickAlwaysChoosesAQuarter) {
     DivisionFixture f;
     f.params->nodes[0].delay_division.set_normalized(1.0);
