@@ -209,7 +209,10 @@ struct EditorView::Impl {
 
         set_xembed_info(display, window, true);
         XMapWindow(display, window);
-        XFlush(display);
+        // The host looks at our window through a connection of its own: wait until the
+        // server has carried out what we asked, so the window, its XEmbed information and
+        // its mapping are there when the host is told we are open.
+        XSync(display, False);
         return true;
     }
 
@@ -252,6 +255,7 @@ struct EditorView::Impl {
         if (want_keys != keys_selected) {
             XSelectInput(display, window, base_event_mask | (want_keys ? key_event_mask : 0));
             if (want_keys) XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            XSync(display, False); // keys typed next go where the host now expects them
             keys_selected = want_keys;
         }
     }
@@ -311,7 +315,7 @@ void EditorView::set_visible(bool visible) {
         XMapWindow(impl_->display, impl_->window);
     else
         XUnmapWindow(impl_->display, impl_->window);
-    XFlush(impl_->display);
+    XSync(impl_->display, False); // done, as seen from the host's connection too
 }
 
 Size EditorView::size() const {
