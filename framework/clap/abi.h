@@ -326,6 +326,9 @@ struct clap_plugin_params_t {
 };
 
 using clap_param_rescan_flags = uint32_t;
+enum : clap_param_rescan_flags {
+    CLAP_PARAM_RESCAN_VALUES = 1u << 0, // values changed; text, info and the list did not
+};
 using clap_param_clear_flags = uint32_t;
 
 struct clap_host_params_t {

@@ -343,6 +343,10 @@ private:
             // An active instance may be processing right now: leave the reset to its audio
             // thread instead of touching the engine from here.
             if (active_) state_reset_pending_.store(true, std::memory_order_release);
+            // Hosts cache values and show them in their own editors; tell them to read the
+            // loaded ones (this runs on the main thread, where the call belongs).
+            if (host_params_ != nullptr && host_params_->rescan != nullptr)
+                host_params_->rescan(host_, CLAP_PARAM_RESCAN_VALUES);
             return true;
         } catch (...) {
             return false;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace clap_test {
@@ -27,7 +28,10 @@ struct TestHost {
         };
         host.request_restart = host.request_process =
             host.request_callback = [](const clap_host_t*) {};
-        params.rescan = [](const clap_host_t*, uint32_t) {};
+        params.rescan = [](const clap_host_t* h, uint32_t flags) {
+            static_cast<TestHost*>(h->host_data)
+                ->rescans.push_back({flags, std::this_thread::get_id()});
+        };
         params.clear = [](const clap_host_t*, clap_id, uint32_t) {};
         params.request_flush = [](const clap_host_t* h) {
             ++static_cast<TestHost*>(h->host_data)->flush_requests;
@@ -36,6 +40,11 @@ struct TestHost {
     clap_host_t host{};
     clap_host_params_t params{};
     int flush_requests = 0;
+    struct Rescan {
+        uint32_t flags;
+        std::thread::id thread;
+    };
+    std::vector<Rescan> rescans;
 };
 
 class WrapperTest : public ::testing::Test {

@@ -310,6 +310,32 @@ TEST_F(WrapperTest, StateRoundTripsThroughTricklingStreams) {
     EXPECT_EQ(again.bytes, stream.bytes);
 }
 
+TEST_F(WrapperTest, AStateLoadAsksTheHostToRescanValuesOnTheCallingThread) {
+    constexpr uint32_t published_rescan_values = 1u << 0; // CLAP_PARAM_RESCAN_VALUES
+    TrickleStream stream;
+    stream.bytes = "{\"version\":\"1.0.0\",\"params\":{\"steps\":{\"i32\":7}},\"fields\":{}}";
+    stream.chunk = 4096;
+    for (bool active : {false, true}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        if (active) activate();
+        host.rescans.clear();
+        stream.position = 0;
+        ASSERT_TRUE(state->load(plugin, &stream.in));
+        EXPECT_EQ(values().steps.value(), 7);
+        ASSERT_EQ(host.rescans.size(), 1u);
+        EXPECT_EQ(host.rescans[0].flags, published_rescan_values);
+        EXPECT_EQ(host.rescans[0].thread, std::this_thread::get_id());
+    }
+
+    // A load that fails changes nothing and asks for nothing.
+    host.rescans.clear();
+    TrickleStream garbage;
+    garbage.bytes = "{\"version\":\"1.0.0\",\"params\":{\"steps\":";
+    garbage.chunk = 4096;
+    EXPECT_FALSE(state->load(plugin, &garbage.in));
+    EXPECT_TRUE(host.rescans.empty());
+}
+
 TEST_F(WrapperTest, AStateWithAWholeNumberOutOfRangeShowsTheHostOnlyInRangeValues) {
     TrickleStream stream;
     stream.bytes = "{\"version\":\"1.0.0\",\"params\":{\"steps\":{\"i32\":99},"
