@@ -80,13 +80,9 @@ bool ParamBridge::value(clap_id id, double* out) const {
     const int32_t index = index_of(id);
     if (index < 0 || out == nullptr) return false;
     const Param& param = *map_[index].param;
-    if (is_stepped(param)) {
-        // A loaded state may hold a whole number outside the range (readers clamp it); the
-        // host is only ever shown values inside the range it was told.
-        *out = std::clamp(param.unmodulated_plain(), to_host(param, 0.0), to_host(param, 1.0));
-    } else {
-        *out = param.unmodulated_normalized();
-    }
+    // Through the normalised value: a whole number loaded outside its range reaches the host
+    // as the value the plug-in uses, inside the range the host was told.
+    *out = to_host(param, param.unmodulated_normalized());
     return true;
 }
 

@@ -95,12 +95,21 @@ double Param::unmodulated_plain() const {
 
 double Param::normalized() const {
     if (kind_ == ParamKind::Float) return normalized_.load(std::memory_order_relaxed);
-    return plain_to_normalized(plain()); // exact in 64-bit, unlike the 32-bit cell
+    return plain_to_normalized(in_use(plain())); // exact in 64-bit, unlike the 32-bit cell
 }
 
 double Param::unmodulated_normalized() const {
     if (kind_ == ParamKind::Float) return unmodulated_normalized_.load(std::memory_order_relaxed);
-    return plain_to_normalized(unmodulated_plain());
+    return plain_to_normalized(in_use(unmodulated_plain()));
+}
+
+double Param::in_use(double plain) const {
+    // The readers' rule for a stored index outside the enumeration: the first variant. (An
+    // integer outside its range is clamped, as the range mapping does anyway.)
+    if (kind_ == ParamKind::Enum &&
+        !(plain >= 0.0 && plain < static_cast<double>(variants_.size())))
+        return 0.0;
+    return plain;
 }
 
 double Param::plain_to_normalized(double plain) const {
@@ -204,11 +213,9 @@ std::string Param::plain_to_text(double plain, bool with_unit) const {
     case ParamKind::Int:
         if (std::isnan(plain)) return "0";
         return integer_text(static_cast<int64_t>(std::clamp(plain, -9.0e18, 9.0e18)));
-    case ParamKind::Enum: {
+    case ParamKind::Enum:
         if (variants_.empty()) return {};
-        const bool inside = plain >= 0.0 && plain < static_cast<double>(variants_.size());
-        return std::string(variants_[inside ? static_cast<std::size_t>(plain) : 0]);
-    }
+        return std::string(variants_[static_cast<std::size_t>(in_use(plain))]);
     case ParamKind::Bool:
         return plain != 0.0 && !std::isnan(plain) ? "On" : "Off";
     }

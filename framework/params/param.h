@@ -60,6 +60,8 @@ public:
     double default_plain() const { return default_plain_; }
     double unmodulated_plain() const;
 
+    // Stepped kinds: of the value in use, so an index loaded out of range gives the first
+    // variant's normalised value, as its readers use it.
     double normalized() const;
     double default_normalized() const { return plain_to_normalized(default_plain_); }
     double unmodulated_normalized() const;
@@ -102,6 +104,9 @@ protected:
           Smoothing smoothing = {});
 
     void store(double plain, float normalized);
+    // The plain value its readers act on: an enumerated index outside the variants reads as
+    // the first one. Hosts are shown this value, so they see what the plug-in does.
+    double in_use(double plain) const;
     float float_value() const { return float_value_.load(std::memory_order_relaxed); }
     int32_t int_value() const { return int_value_.load(std::memory_order_relaxed); }
 

@@ -336,6 +336,27 @@ TEST_F(WrapperTest, AStateLoadAsksTheHostToRescanValuesOnTheCallingThread) {
     EXPECT_TRUE(host.rescans.empty());
 }
 
+TEST_F(WrapperTest, AnEnumeratedIndexLoadedOutOfRangeShowsTheHostTheFirstVariant) {
+    // The plug-in reads an index outside its enumeration as the first variant; the host's
+    // value and text must say the same, not the nearest end of the range.
+    for (const int stored : {-4, 3, 77}) {
+        SCOPED_TRACE(stored);
+        TrickleStream stream;
+        stream.bytes =
+            "{\"version\":\"1.0.0\",\"params\":{\"mode\":{\"i32\":" + std::to_string(stored) +
+            "}},\"fields\":{}}";
+        stream.chunk = 4096;
+        ASSERT_TRUE(state->load(plugin, &stream.in));
+        EXPECT_EQ(values().mode.checked_index(), 0);
+        double value = -1.0;
+        ASSERT_TRUE(params->get_value(plugin, mode_id, &value));
+        EXPECT_EQ(value, 0.0);
+        char text[64] = {};
+        ASSERT_TRUE(params->value_to_text(plugin, mode_id, value, text, sizeof text));
+        EXPECT_EQ(std::string(text), std::string(values().mode.variant_names()[0]));
+    }
+}
+
 TEST_F(WrapperTest, AStateWithAWholeNumberOutOfRangeShowsTheHostOnlyInRangeValues) {
     TrickleStream stream;
     stream.bytes = "{\"version\":\"1.0.0\",\"params\":{\"steps\":{\"i32\":99},"

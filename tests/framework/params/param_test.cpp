@@ -92,6 +92,15 @@ TEST(Param, SetPlainKeepsSteppedValuesAsGivenButFloatsInRange) {
     EXPECT_EQ(shape.checked_index(), 0);
     EXPECT_EQ(shape.to_text(shape.normalized(), true), "Sine");
     EXPECT_EQ(shape.plain_to_text(99, false), "Sine");
+    // Beyond the last variant as well: the normalised value a host sees is the first one's,
+    // the variant the readers use, never the last one's.
+    for (const double stored : {-4.0, 3.0, 99.0}) {
+        shape.set_plain(stored);
+        EXPECT_EQ(shape.checked_index(), 0) << stored;
+        EXPECT_EQ(shape.normalized(), 0.0) << stored;
+        EXPECT_EQ(shape.unmodulated_normalized(), 0.0) << stored;
+        EXPECT_EQ(shape.to_text(shape.normalized(), false), "Sine") << stored;
+    }
 
     auto gain = gain_param();
     gain.set_plain(1e30);

@@ -457,6 +457,25 @@ TEST_F(WrapperTest, StateRoundTripsThroughStreamsInPieces) {
     EXPECT_EQ(narrow.bytes, *saved);
 }
 
+TEST_F(WrapperTest, AnEnumeratedIndexLoadedOutOfRangeShowsTheHostTheFirstVariant) {
+    // The plug-in reads an index outside its enumeration as the first variant; the host's
+    // normalised value and its text must say the same, not the nearest end of the range.
+    auto& c = *controller->vtbl;
+    for (const int stored : {-4, 3, 77}) {
+        SCOPED_TRACE(stored);
+        const std::string state =
+            "{\"version\":\"1.0.0\",\"params\":{\"mode\":{\"i32\":" + std::to_string(stored) +
+            "}},\"fields\":{}}";
+        ASSERT_EQ(instance.load_state(state), kResultOk);
+        EXPECT_EQ(plugin.mode.checked_index(), 0);
+        const ParamValue value = c.get_param_normalized(controller, id("mode"));
+        EXPECT_EQ(value, 0.0);
+        String128 text{};
+        ASSERT_EQ(c.get_param_string_by_value(controller, id("mode"), value, text), kResultOk);
+        EXPECT_EQ(to_utf8(text, 128), "One");
+    }
+}
+
 TEST_F(WrapperTest, BadStateLoadsNothingAndReportsAnError) {
     controller->vtbl->set_param_normalized(controller, id("gain"), 0.75);
     const auto before = instance.save_state();
