@@ -12,6 +12,10 @@ namespace fw {
 
 namespace {
 
+// How far, in steps of a 32-bit normalised value, a number read from a text may lie from the
+// values that show the text (a format's edge; see `normalized_showing`).
+constexpr int max_edge_steps = 64;
+
 // A double squeezed into float range without undefined conversions.
 float to_float(double value) {
     if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
@@ -222,22 +226,60 @@ std::string Param::plain_to_text(double plain, bool with_unit) const {
     return {};
 }
 
+std::optional<float> Param::read_number(std::string_view text) const {
+    std::optional<float> value;
+    if (text_to_value_) {
+        value = text_to_value_(text);
+    } else {
+        std::string_view number = text;
+        if (!unit_.empty() && number.ends_with(unit_)) number.remove_suffix(unit_.size());
+        value = parse_decimal(number);
+    }
+    // "nan" and "inf" parse as numbers but must never become a parameter value.
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    return value;
+}
+
+std::optional<float> Param::normalized_showing(float normalized, std::string_view text) const {
+    const auto shows = [&](float n) {
+        return n >= 0.0f && n <= 1.0f && (to_text(n, false) == text || to_text(n, true) == text);
+    };
+    if (shows(normalized)) return normalized;
+    // Where a text sits at a format's edge ("1000 ms" is shown up to just below 1000, which
+    // itself shows "1.00 s"; "-0" is shown for small negatives), the number read back lands a
+    // few steps of the normalised value beside the values that show it: the nearest one wins.
+    float below = normalized;
+    float above = normalized;
+    for (int step = 0; step < max_edge_steps; ++step) {
+        below = std::nextafter(below, 0.0f);
+        above = std::nextafter(above, 1.0f);
+        if (shows(below)) return below;
+        if (shows(above)) return above;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> Param::float_text_to_normalized(std::string_view text) const {
+    if (const auto value = read_number(text)) {
+        const auto n = static_cast<float>(plain_to_normalized(*value));
+        return normalized_showing(n, text).value_or(n);
+    }
+    // Texts the parameter shows itself read back even where the conversion alone would not
+    // take them: the unit (" cents") or a suffix of the value text ("4.0 Hz") follows the
+    // number. Such a text is taken only when the number's value shows exactly this text, so
+    // "4 Hz" or "5 cents", which no value shows, stay refused.
+    const size_t number_end = text.find_first_not_of("+-.0123456789");
+    if (number_end == 0 || number_end == std::string_view::npos) return std::nullopt;
+    const auto value = read_number(text.substr(0, number_end));
+    if (!value) return std::nullopt;
+    return normalized_showing(static_cast<float>(plain_to_normalized(*value)), text);
+}
+
 std::optional<double> Param::text_to_normalized(std::string_view text) const {
     const std::string_view trimmed = trim(text);
     switch (kind_) {
-    case ParamKind::Float: {
-        std::optional<float> value;
-        if (text_to_value_) {
-            value = text_to_value_(trimmed);
-        } else {
-            std::string_view number = trimmed;
-            if (!unit_.empty() && number.ends_with(unit_)) number.remove_suffix(unit_.size());
-            value = parse_decimal(number);
-        }
-        // "nan" and "inf" parse as numbers but must never become a parameter value.
-        if (!value || !std::isfinite(*value)) return std::nullopt;
-        return plain_to_normalized(*value);
-    }
+    case ParamKind::Float:
+        return float_text_to_normalized(trimmed);
     case ParamKind::Int: {
         const auto value = parse_integer(trimmed);
         if (!value) return std::nullopt;

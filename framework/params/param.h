@@ -85,7 +85,8 @@ public:
     // it prints the shortest decimal that has this normalised value, so a value that was set
     // (41.25 ms) reads as itself and not as the neighbour the way back lands on (41.250008).
     // The parsing trims white space and clamps the result into the range. Non-finite numbers
-    // are refused.
+    // are refused. Every text `to_text` gives, with or without the unit, reads back as a value
+    // that shows the same text.
     std::string to_text(double normalized, bool with_unit) const;
     std::optional<double> text_to_normalized(std::string_view text) const;
     std::string plain_to_text(double plain, bool with_unit) const;
@@ -104,6 +105,11 @@ protected:
           Smoothing smoothing = {});
 
     void store(double plain, float normalized);
+    // Float text reading: the conversion's number (finite only), and the normalised value at
+    // or beside `normalized` whose text, with or without the unit, is `text`.
+    std::optional<float> read_number(std::string_view text) const;
+    std::optional<float> normalized_showing(float normalized, std::string_view text) const;
+    std::optional<double> float_text_to_normalized(std::string_view text) const;
     // The plain value its readers act on: an enumerated index outside the variants reads as
     // the first one. Hosts are shown this value, so they see what the plug-in does.
     double in_use(double plain) const;

@@ -1,10 +1,12 @@
 #include "params/quorvin_params.h"
+#include "text_sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -226,6 +228,26 @@ TEST(QuorvinParams, HostShowsTheTextOfTheValueSet) {
               "0.88 ms");
 }
 
+TEST(QuorvinParams, EveryShownTextReadsBackAsAValueShowingTheSameText) {
+    // Hosts hand a parameter's own text back to it (a user edits the text field), with or
+    // without the unit.
+    QuorvinParams p;
+    for (const fw::ParamEntry& entry : p.param_map()) {
+        const fw::Param& param = *entry.param;
+        int failures = 0;
+        for (const double n : quorvin::params_test::text_sweep_points(param, 2000)) {
+            for (const bool with_unit : {false, true}) {
+                const std::string text = param.to_text(n, with_unit);
+                const auto back = param.text_to_normalized(text);
+                const std::string again = back ? param.to_text(*back, with_unit) : "(refused)";
+                if (again != text && ++failures <= 3)
+                    ADD_FAILURE() << entry.id << ": \"" << text << "\" reads back as \"" << again
+                                  << "\"";
+            }
+        }
+    }
+}
+
 TEST(QuorvinParams, HostTextToValue) {
     QuorvinParams p;
     struct Case {
@@ -238,8 +260,14 @@ TEST(QuorvinParams, HostTextToValue) {
         {p.output, "-6", -6.0},
         {p.nodes[0].gain, " -6 dB ", -6.0},
         {p.exciter.exc_retrig_rate, "4", 4.0},
-        {p.exciter.exc_retrig_rate, "4.0 Hz", std::nullopt},
+        // The rates' own texts read back; other texts with their "Hz" do not.
+        {p.exciter.exc_retrig_rate, "4.0 Hz", 4.0},
+        {p.exciter.exc_retrig_rate, "4 Hz", std::nullopt},
+        {p.exciter.exc_retrig_rate, "4.00 Hz", std::nullopt},
+        {p.exciter.exc_retrig_rate, "4.0Hz", std::nullopt},
         {p.modulation.mod_rate, "4 Hz", std::nullopt},
+        {p.modulation.mod_rate, "0.50 Hz", 0.5},
+        {p.modulation.mod_rate, "0.5 Hz", std::nullopt},
         {p.modulation.mod_rate, "2", 2.0},
         {p.mix, "150", 1.0}, // clamped
         {p.mix, "25 %", 0.25},
@@ -251,7 +279,13 @@ TEST(QuorvinParams, HostTextToValue) {
         {p.nodes[0].filter_freq, "1.5kHz", 1500.0},
         {p.nodes[0].filter_freq, "2.00k", 2000.0},
         {p.exciter.exc_osc_fine, "+-5", -5.0},
-        {p.exciter.exc_osc_fine, "+5 cents", std::nullopt},
+        {p.exciter.exc_osc_fine, "+5 cents", 5.0}, // shown so
+        {p.exciter.exc_impulse_fine, "-100 cents", -100.0},
+        {p.exciter.exc_osc_fine, "5 cents", std::nullopt},
+        {p.exciter.exc_osc_fine, "+5cents", std::nullopt},
+        // A number at a format's edge reads as a value beside it that shows the same text.
+        {p.nodes[0].delay_ms, "1000 ms", 999.9999},
+        {p.exciter.exc_osc_freq, "10.00k", 9999.999},
         {p.nodes[0].delay_division, " 1/4T ", 6.0},
         {p.nodes[0].delay_division, "1/4t", std::nullopt},
         {p.node_count, "7", 7.0},

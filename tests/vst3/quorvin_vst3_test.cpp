@@ -127,7 +127,9 @@ TEST_F(QuorvinVst3Test, HostTexts) {
         ASSERT_TRUE(value.has_value()) << typed;
         EXPECT_NEAR(*value, six_below, 1e-6) << typed;
     }
-    EXPECT_FALSE(parse("exc_retrig_rate", "4.0 Hz").has_value());
+    // The rate's own text reads back; other texts with its "Hz" do not.
+    EXPECT_TRUE(parse("exc_retrig_rate", "4.0 Hz").has_value());
+    EXPECT_FALSE(parse("exc_retrig_rate", "4 Hz").has_value());
     EXPECT_TRUE(parse("exc_retrig_rate", "4").has_value());
     EXPECT_EQ(parse("mix", "150"), 1.0);
 
