@@ -356,18 +356,27 @@ std::vector<UserPresetEntry> list_user_presets() {
 }
 
 std::vector<UserPresetEntry> list_user_presets(const std::optional<fs::path>& app_data_dir) {
+    if (!app_data_dir) return {};
+    FolderWalk walk(preset_dir(*app_data_dir));
+    return list_user_presets_from([&walk] { return walk.next(); });
+}
+
+std::vector<UserPresetEntry> list_user_presets_from(const std::function<FolderStep()>& next_step) {
     std::vector<UserPresetEntry> entries;
-    if (!app_data_dir) return entries;
-    std::error_code ec;
-    fs::directory_iterator it(preset_dir(*app_data_dir), ec);
-    // Entries that fail to read end the walk; what was found so far is still listed.
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const fs::path& path = it->path();
-        const fs::path file_name = path.filename();
+    int failed_in_a_row = 0;
+    for (FolderStep step = next_step(); step.kind != FolderStep::Kind::End; step = next_step()) {
+        // An entry that fails to read is skipped. A walk that fails again and again cannot get
+        // past the spot; it ends, and what was found is still listed.
+        if (step.kind == FolderStep::Kind::Failed) {
+            if (++failed_in_a_row == MAX_FAILED_STEPS_IN_A_ROW) break;
+            continue;
+        }
+        failed_in_a_row = 0;
+        const fs::path file_name = step.path.filename();
         using Char = fs::path::value_type;
         const auto stem = preset_stem(std::basic_string_view<Char>(file_name.native()));
         if (!stem) continue;
-        entries.push_back({lossy_utf8(*stem), path});
+        entries.push_back({lossy_utf8(*stem), step.path});
     }
 
     sort_by_display_name(entries);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "presets/folder_walk.h"
 #include "presets/preset.h"
 #include "presets/preset_error.h"
 #include "text/unicode_lower_case.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +60,11 @@ PresetResult<UserPreset> load_user_preset(const std::filesystem::path& path);
 std::vector<UserPresetEntry> list_user_presets();
 std::vector<UserPresetEntry>
 list_user_presets(const std::optional<std::filesystem::path>& app_data_dir);
+
+// The listing over the steps of any folder walk, sorted as above. A step that fails is
+// skipped; after this many failed steps in a row the walk is taken to be stuck and ends.
+inline constexpr int MAX_FAILED_STEPS_IN_A_ROW = 64;
+std::vector<UserPresetEntry> list_user_presets_from(const std::function<FolderStep()>& next_step);
 
 // Orders entries by display name as the list does: Unicode lower-case forms compared byte by
 // byte in UTF-8, a stable sort.

@@ -1,5 +1,6 @@
 #include "presets/preset_files.h"
 #include "presets/preset_json.h"
+#include "readdir_fault.h"
 #include "sample_presets.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +346,39 @@ TEST_F(PresetFolder, WithoutAFolderGivenPresetsLiveBelowTheUserDataFolder) {
               (std::vector<UserPresetEntry>{{"Here", folder / "Here.quorvin"}}));
 }
 #endif
+
+#if defined(QUORVIN_HAS_READDIR_FAULT)
+TEST_F(PresetFolder, AnEntryThatFailsToReadIsSkippedAndTheListingGoesOn) {
+    fs::create_directories(presets());
+    const std::set<std::string> all = {"a", "b", "c", "d", "e"};
+    for (const std::string& name : all)
+        write_file(presets() / (name + ".quorvin"), "");
+    std::vector<std::string> names;
+    {
+        const preset_test::ScopedReaddirFault fault(2); // the second entry fails to read
+        names = listed_names();
+        ASSERT_EQ(fault.failures(), 1);
+    }
+    // Every other entry is still listed, whichever one the folder gave second.
+    EXPECT_EQ(names.size(), all.size() - 1);
+    for (const std::string& name : names)
+        EXPECT_TRUE(all.contains(name)) << name;
+}
+#endif
+
+TEST(PresetList, AWalkThatKeepsFailingEndsAndListsWhatItFound) {
+    int steps = 0;
+    const auto entries = list_user_presets_from([&steps] {
+        ++steps;
+        if (steps == 1) return FolderStep{FolderStep::Kind::Entry, "Presets/b.quorvin"};
+        if (steps == 2) return FolderStep{FolderStep::Kind::Failed, {}};
+        if (steps == 3) return FolderStep{FolderStep::Kind::Entry, "Presets/a.quorvin"};
+        return FolderStep{FolderStep::Kind::Failed, {}}; // stuck: never reaches the end
+    });
+    EXPECT_EQ(entries, (std::vector<UserPresetEntry>{{"a", "Presets/a.quorvin"},
+                                                     {"b", "Presets/b.quorvin"}}));
+    EXPECT_EQ(steps, 3 + MAX_FAILED_STEPS_IN_A_ROW);
+}
 
 TEST_F(PresetFolder, ListingFindsSavedPresetsSorted) {
     for (const char* name : {"beta", "Alpha", "gamma"})
