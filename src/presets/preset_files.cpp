@@ -1,16 +1,16 @@
 #include "presets/preset_files.h"
 
 #include "app_dirs/app_dirs.h"
+#include "presets/file_replace.h"
+#include "presets/open_file.h"
 #include "presets/preset_json.h"
 
 #include <json/utf8.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <numeric>
-#include <random>
 #include <system_error>
 
 namespace quorvin::presets {
@@ -177,85 +177,6 @@ std::optional<std::basic_string_view<Char>> preset_stem(std::basic_string_view<C
     return file_name.substr(0, dot);
 }
 
-class File {
-public:
-    File(const fs::path& path, bool write) {
-#ifdef _WIN32
-        handle_ = _wfopen(path.c_str(), write ? L"wb" : L"rb");
-#else
-        handle_ = std::fopen(path.c_str(), write ? "wb" : "rb");
-#endif
-        open_error_ = handle_ == nullptr ? (errno != 0 ? errno : EIO) : 0;
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    ~File() {
-        if (handle_ != nullptr) std::fclose(handle_);
-    }
-
-    std::FILE* get() const {
-        return handle_;
-    }
-    int open_error() const {
-        return open_error_;
-    }
-
-    // Closes now so that a failure to flush is seen; 0 or the error number.
-    int close() {
-        std::FILE* handle = handle_;
-        handle_ = nullptr;
-        errno = 0;
-        if (std::fclose(handle) != 0) return errno != 0 ? errno : EIO;
-        return 0;
-    }
-
-private:
-    std::FILE* handle_ = nullptr;
-    int open_error_ = 0;
-};
-
-std::string random_suffix() {
-    uint64_t value = 0;
-    try {
-        std::random_device device;
-        value = (uint64_t(device()) << 32) | device();
-    } catch (...) {
-        value = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    }
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string suffix;
-    for (int i = 0; i < 16; ++i, value >>= 4)
-        suffix += hex[value & 0xF];
-    return suffix;
-}
-
-// Writes `text` beside `target` and renames it over the target: the old file stays whole
-// until the new one is complete, and a failed write leaves no partial file behind.
-std::optional<PresetError> write_replacing(const fs::path& target, const std::string& text) {
-    // The temporary name carries no preset extension, so a listing never shows it.
-    const fs::path temporary = target.parent_path() / (".quorvin-save-" + random_suffix() + ".tmp");
-    int error = 0;
-    {
-        errno = 0;
-        File file(temporary, true);
-        if (file.get() == nullptr) return PresetError::io(error_text(file.open_error()));
-        errno = 0;
-        if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
-            std::fflush(file.get()) != 0)
-            error = errno != 0 ? errno : EIO;
-        const int close_error = file.close();
-        if (error == 0) error = close_error;
-    }
-    std::error_code ec;
-    if (error == 0) {
-        fs::rename(temporary, target, ec);
-        if (!ec) return std::nullopt;
-    }
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return PresetError::io(error != 0 ? error_text(error) : ec.message());
-}
-
 } // namespace
 
 fs::path preset_dir(const fs::path& app_data_dir) {
@@ -322,7 +243,8 @@ PresetResult<fs::path> save_user_preset(const UserPreset& preset,
     auto text = user_preset_to_json(preset);
     if (!text) return text.error();
     const fs::path target = folder / utf8_path(file_name.value());
-    if (auto error = write_replacing(target, text.value())) return *error;
+    if (const std::error_code error = replace_file_content(target, text.value()))
+        return PresetError::io(error.message());
     return target;
 }
 
@@ -337,8 +259,7 @@ PresetResult<UserPreset> load_user_preset(const fs::path& path) {
     if (ec) return PresetError::io(ec.message());
     if (size > MAX_PRESET_FILE_BYTES) return PresetError::io("the file is larger than 1 MB");
 
-    errno = 0;
-    File file(path, false);
+    OpenFile file(path, "rb");
     if (file.get() == nullptr) return PresetError::io(error_text(file.open_error()));
     // The file may have grown since its size was taken: read one byte past the limit to tell.
     std::string text(static_cast<size_t>(MAX_PRESET_FILE_BYTES) + 1, '\0');

@@ -38,9 +38,9 @@ PresetResult<std::string> preset_file_name(std::string_view name, bool windows_n
 // case and with or without an extension.
 bool is_reserved_device_name(std::string_view stem);
 
-// Writes `preset` to "<app data>/Presets/<file name>" and returns the path. The text goes to a
-// temporary file first and replaces the target only once complete, so a failed save never
-// damages an existing preset of that name. Fails with `NoPresetDirectory`, `Io` or `Json`.
+// Writes `preset` to "<app data>/Presets/<file name>" and returns the path. A failed save never
+// damages an existing preset of that name, and a preset that is a symbolic link stays one (see
+// `replace_file_content`). Fails with `NoPresetDirectory`, `Io` or `Json`.
 PresetResult<std::filesystem::path> save_user_preset(const UserPreset& preset);
 
 // The same below an explicit application-data folder; nothing means the platform has none.

@@ -1,3 +1,4 @@
+#include "presets/file_replace.h"
 #include "presets/preset_files.h"
 #include "presets/preset_json.h"
 #include "readdir_fault.h"
@@ -198,6 +199,121 @@ TEST_F(PresetFolder, AFailedSaveLeavesTheOldPresetWholeAndNoPartialFile) {
     }
     EXPECT_EQ(read_file(first.value()), before);
     EXPECT_EQ(files_in_presets(), std::set<std::string>{"Keep.quorvin"});
+}
+#endif
+
+#ifndef _WIN32
+TEST_F(PresetFolder, SavingOverASymbolicLinkReplacesTheFileItNamesAndKeepsTheLink) {
+    // Presets kept elsewhere and linked into the folder, by a relative link, an absolute one
+    // and a link to a link.
+    const fs::path elsewhere = app_dir_ / "elsewhere";
+    fs::create_directories(presets());
+    fs::create_directories(elsewhere);
+    write_file(elsewhere / "real.quorvin", "old");
+    write_file(elsewhere / "other.quorvin", "old");
+    fs::create_symlink(fs::path("..") / "elsewhere" / "real.quorvin", presets() / "Rel.quorvin");
+    fs::create_symlink(elsewhere / "other.quorvin", presets() / "Abs.quorvin");
+    fs::create_symlink("Rel.quorvin", presets() / "Chain.quorvin");
+
+    const std::pair<const char*, fs::path> cases[] = {
+        {"Rel", elsewhere / "real.quorvin"},
+        {"Abs", elsewhere / "other.quorvin"},
+        {"Chain", elsewhere / "real.quorvin"},
+    };
+    for (const auto& [name, file] : cases) {
+        const fs::path link = presets() / (std::string(name) + ".quorvin");
+        const fs::path link_text = fs::read_symlink(link);
+        const auto saved = save_user_preset(named(name), app_dir_);
+        ASSERT_TRUE(saved.ok()) << name << ": " << saved.error().display_text();
+        EXPECT_TRUE(fs::is_symlink(link)) << name;
+        EXPECT_EQ(fs::read_symlink(link), link_text) << name;
+        EXPECT_EQ(read_file(file), user_preset_to_json(named(name)).value()) << name;
+    }
+    // No temporary file stays behind in either folder.
+    EXPECT_EQ(files_in_presets(),
+              (std::set<std::string>{"Rel.quorvin", "Abs.quorvin", "Chain.quorvin"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 2);
+
+    // A link to a file not there yet: the save creates that file.
+    fs::create_symlink(elsewhere / "new.quorvin", presets() / "New.quorvin");
+    ASSERT_TRUE(save_user_preset(named("New"), app_dir_).ok());
+    EXPECT_TRUE(fs::is_symlink(presets() / "New.quorvin"));
+    EXPECT_EQ(read_file(elsewhere / "new.quorvin"), user_preset_to_json(named("New")).value());
+}
+#endif
+
+// A folder that refuses new files, as one without write permission does (root is never refused,
+// so the refusal is made here).
+std::FILE* refuse_creation(const fs::path&, int& error) {
+    error = EACCES;
+    return nullptr;
+}
+
+TEST_F(PresetFolder, AFolderRefusingNewFilesGetsItsWritableFileRewrittenInPlace) {
+    fs::create_directories(presets());
+    const fs::path file = presets() / "Keep.quorvin";
+    const fs::path second_name = app_dir_ / "second-name";
+    struct Case {
+        std::string old_text;
+        std::string new_text;
+    };
+    const Case cases[] = {
+        {"short", "a longer text than before"},
+        {"a longer text than the new one", "brief"},
+        {"same length", "SAME LENGTH"},
+        {"", "from nothing"},
+    };
+    for (const Case& c : cases) {
+        write_file(file, c.old_text);
+        // The same file under a second name sees the new content: it was written, not replaced.
+        fs::remove(second_name);
+        fs::create_hard_link(file, second_name);
+        EXPECT_FALSE(replace_file_content(file, c.new_text, refuse_creation)) << c.new_text;
+        EXPECT_EQ(read_file(file), c.new_text);
+        EXPECT_EQ(read_file(second_name), c.new_text);
+    }
+    EXPECT_EQ(files_in_presets(), std::set<std::string>{"Keep.quorvin"});
+
+    // Nothing to rewrite, or a refusal of another kind: the error stands.
+    const std::error_code missing =
+        replace_file_content(presets() / "Missing.quorvin", "text", refuse_creation);
+    EXPECT_EQ(missing, std::make_error_code(std::errc::permission_denied));
+    const auto disk_full = [](const fs::path&, int& error) -> std::FILE* {
+        error = ENOSPC;
+        return nullptr;
+    };
+    write_file(file, "old");
+    EXPECT_EQ(replace_file_content(file, "new", disk_full),
+              std::make_error_code(std::errc::no_space_on_device));
+    EXPECT_EQ(read_file(file), "old");
+}
+
+#ifndef _WIN32
+TEST_F(PresetFolder, ARewriteInPlaceThatFailsLeavesTheOldContentWhole) {
+    fs::create_directories(presets());
+    const fs::path file = presets() / "Keep.quorvin";
+    const std::string old_text(600, 'o');
+    write_file(file, old_text);
+    {
+        FileSizeLimit limit(1000); // the new text does not fit
+        const std::error_code ec =
+            replace_file_content(file, std::string(1500, 'n'), refuse_creation);
+        EXPECT_EQ(ec, std::make_error_code(std::errc::file_too_large));
+    }
+    EXPECT_EQ(read_file(file), old_text);
+}
+
+TEST_F(PresetFolder, AFolderWithoutWritePermissionStillTakesASaveOverItsWritablePreset) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may create files in any folder";
+    const auto first = save_user_preset(named("Keep"), app_dir_);
+    ASSERT_TRUE(first.ok());
+    fs::permissions(presets(), fs::perms::owner_write, fs::perm_options::remove);
+    UserPreset changed = named("Keep");
+    changed.description = "changed";
+    const auto saved = save_user_preset(changed, app_dir_);
+    fs::permissions(presets(), fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(saved.ok()) << saved.error().display_text();
+    EXPECT_EQ(read_file(first.value()), user_preset_to_json(changed).value());
 }
 #endif
 
