@@ -87,14 +87,15 @@ float duration_of(std::size_t count, uint32_t rate) {
     return static_cast<float>(count) / static_cast<float>(rate);
 }
 
-// Samples at a usable `rate` brought to `target`: unchanged when the rates agree. An unusable
-// target fails even for an empty sample, whose duration would otherwise divide by zero.
+// Samples at `rate` brought to `target`: through the resampler, whose construction refuses
+// unusable rates, or unchanged when the rates agree or there is nothing to convert. Then an
+// unusable target is refused here, as the sample's duration would divide by it.
 LoadResult<std::vector<float>> convert_rate(std::vector<float> samples, uint32_t rate,
                                             uint32_t target) {
+    if (rate != target && !samples.empty()) return SampleLoader::resample(samples, rate, target);
     if (auto problem = sample_rate_problem(target))
         return LoadError::resample_error("Unsupported sample rate: target " + *problem);
-    if (rate == target) return samples;
-    return SampleLoader::resample(samples, rate, target);
+    return samples;
 }
 
 LoadResult<LoadedSample> load_opened(Result<WavReader, std::string> opened, std::string_view name,
@@ -132,8 +133,6 @@ LoadResult<LoadedSample> SampleLoader::load_wav(std::unique_ptr<std::istream> st
 
 LoadResult<LoadedSample> SampleLoader::load_raw(std::vector<float> samples,
                                                 uint32_t sample_rate) const {
-    if (auto problem = sample_rate_problem(sample_rate))
-        return LoadError::resample_error("Unsupported sample rate: " + *problem);
     auto converted = convert_rate(std::move(samples), sample_rate, target_sample_rate);
     if (!converted) return converted.error();
 

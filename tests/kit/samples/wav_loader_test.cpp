@@ -171,23 +171,44 @@ TEST(WavLoader, FailuresCarryTheirKindAndText) {
               "Decode error: Failed to read samples: the data chunk declares 4 samples but the "
               "file ends after 2");
 
+    // A target rate the resampler refuses fails where conversion starts, with its message.
     auto bad_target = load_bytes(wav({}, pcm16({1})), 0);
     ASSERT_FALSE(bad_target.ok());
     EXPECT_EQ(bad_target.error().display_text(),
-              "Resample error: Unsupported sample rate: target sample rate 0 Hz is outside 1000 "
-              "to 768000 Hz");
+              "Resample error: Failed to create resampler: output sample rate 0 Hz is outside "
+              "1000 to 768000 Hz");
     // A rate that shares almost no factor with the target would need enormous blocks.
     auto odd_rate = load_bytes(wav({.sample_rate = 767999}, pcm16({1})), 48000);
     ASSERT_FALSE(odd_rate.ok());
     EXPECT_EQ(odd_rate.error().display_text(),
               "Resample error: Failed to create resampler: sample rates 767999 Hz and 48000 Hz "
               "share too small a factor (1)");
-    // Even an empty sample refuses a target rate it could not report a duration at.
-    EXPECT_FALSE(load_bytes(wav({}, ""), 1'000'000).ok());
+    // Where nothing is converted (an empty sample, raw samples claiming the target rate), an
+    // unusable target is refused all the same: the duration would divide by it.
+    auto empty_at_bad_target = load_bytes(wav({}, ""), 1'000'000);
+    ASSERT_FALSE(empty_at_bad_target.ok());
+    EXPECT_EQ(empty_at_bad_target.error().display_text(),
+              "Resample error: Unsupported sample rate: target sample rate 1000000 Hz is outside "
+              "1000 to 768000 Hz");
+    auto raw_at_bad_target = SampleLoader{0}.load_raw({0.5f}, 0);
+    ASSERT_FALSE(raw_at_bad_target.ok());
+    EXPECT_EQ(raw_at_bad_target.error().display_text(),
+              "Resample error: Unsupported sample rate: target sample rate 0 Hz is outside 1000 "
+              "to 768000 Hz");
 
+    // Raw samples at a rate the resampler refuses fail as its construction does; with nothing to
+    // convert there is nothing to refuse.
     auto raw = loader.load_raw({0.5f}, 0);
     ASSERT_FALSE(raw.ok());
-    EXPECT_EQ(raw.error().kind, LoadError::Kind::ResampleError);
+    EXPECT_EQ(raw.error().display_text(),
+              "Resample error: Failed to create resampler: input sample rate 0 Hz is outside 1000 "
+              "to 768000 Hz");
+    auto raw_empty = loader.load_raw({}, 0);
+    ASSERT_TRUE(raw_empty.ok());
+    EXPECT_TRUE(raw_empty.value().samples.empty());
+    EXPECT_EQ(raw_empty.value().source_sample_rate, 0u);
+    EXPECT_EQ(raw_empty.value().sample_rate, 44100u);
+    EXPECT_EQ(raw_empty.value().duration, 0.0f);
 
     EXPECT_EQ(LoadError::unsupported_format("x").display_text(), "Unsupported format: x");
 }
