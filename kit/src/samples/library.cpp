@@ -42,8 +42,10 @@ std::string_view category_prefix(SampleCategory category) {
 
 SampleInfo SampleInfo::from_path(const std::filesystem::path& path, SampleCategory category) {
     SampleInfo info;
-    const std::filesystem::path stem =
-        path.filename().empty() ? std::filesystem::path() : path.stem();
+    // "." and ".." name folders, not files.
+    const std::filesystem::path file_name = path.filename();
+    const bool names_a_file = !file_name.empty() && file_name != "." && file_name != "..";
+    const std::filesystem::path stem = names_a_file ? path.stem() : std::filesystem::path();
     auto name = text::path_text_if_valid(stem);
     info.name = name && !name->empty() ? std::move(*name) : std::string("Unknown");
     info.id = std::string(category_prefix(category)) + ":" + info.name;

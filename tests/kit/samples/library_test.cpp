@@ -34,9 +34,13 @@ TEST(SampleInfo, NamesAndIdentifiersComeFromTheFileStem) {
     EXPECT_FALSE(snare.duration.has_value());
     EXPECT_FALSE(snare.loaded);
 
-    const auto nameless = SampleInfo::from_path("C:/kits/", SampleCategory::Factory);
-    EXPECT_EQ(nameless.name, "Unknown");
-    EXPECT_EQ(nameless.id, "factory:Unknown");
+    // Paths without a file name; "." and ".." name folders.
+    for (const char* path : {"C:/kits/", "C:/kits/..", "C:/kits/.", "..", "", "/"}) {
+        const auto nameless = SampleInfo::from_path(path, SampleCategory::Factory);
+        EXPECT_EQ(nameless.name, "Unknown") << path;
+        EXPECT_EQ(nameless.id, "factory:Unknown") << path;
+    }
+    EXPECT_EQ(SampleInfo::from_path("kits/.hidden", SampleCategory::User).id, "user:.hidden");
     EXPECT_EQ(SampleInfo::from_path("Kick 01.wav", SampleCategory::Recent).id, "recent:Kick 01");
 #ifndef _WIN32
     // A file-system name that is not valid text.
