@@ -72,9 +72,18 @@ int main() {
                                      std::string(expected_name.begin(), expected_name.end()),
                   "the sample is named by its path as UTF-8 text");
     report.expect(library.search("GLÖCKCHEN") == std::vector<std::string>{id},
-                  "search lower-cases outside ASCII through the system's ICU");
+                  "search lower-cases outside ASCII (the system's ICU, or the invariant "
+                  "locale's mapping where the system has none, as under wine)");
     report.expect(SampleLibrary::is_audio_file(file) && !SampleLibrary::is_audio_file(L"a.txt"),
                   "audio files are recognised by a case-blind extension");
+
+    report.expect(SampleInfo::from_path(LR"(C:\kits\Snare 2.wav)", SampleCategory::User).id ==
+                      "user:Snare 2",
+                  "a backslashed Windows path is named by its file stem");
+    report.expect(SampleInfo::from_path(LR"(C:\kits\..)", SampleCategory::Factory).id ==
+                          "factory:Unknown" &&
+                      SampleInfo::from_path(L"C:", SampleCategory::Factory).id == "factory:Unknown",
+                  "a path that names no file is \"Unknown\"");
 
     const std::wstring unpaired = std::wstring(L"bad") + wchar_t(0xD800) + L".wav";
     report.expect(SampleInfo::from_path(fs::path(unpaired), SampleCategory::User).name == "Unknown",
