@@ -3,8 +3,8 @@
 // the resampler built by mingw.
 
 #include "check_report.h"
-#include "samples/library.h"
-#include "samples/loader.h"
+#include "sample/library.h"
+#include "sample/loader.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "samples/loader.h"
+#include "sample/loader.h"
 
 #include <filesystem>
 #include <fstream>

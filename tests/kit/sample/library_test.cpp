@@ -1,7 +1,7 @@
 #include "load_helpers.h"
 #include "wav_bytes.h"
 
-#include "samples/library.h"
+#include "sample/library.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "samples/loader.h"
+#include "sample/loader.h"
 
-#include "samples/fft_resampler.h"
-#include "samples/sample_rates.h"
-#include "samples/wav_reader.h"
+#include "sample/fft_resampler.h"
+#include "sample/sample_rates.h"
+#include "sample/wav_reader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "samples/player.h"
+#include "sample/player.h"
 
 #include <algorithm>
 #include <cmath>

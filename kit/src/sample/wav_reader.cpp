@@ -1,6 +1,6 @@
-#include "samples/wav_reader.h"
+#include "sample/wav_reader.h"
 
-#include "samples/sample_rates.h"
+#include "sample/sample_rates.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "samples/fft_resampler.h"
+#include "sample/fft_resampler.h"
 
-#include "samples/sample_rates.h"
+#include "sample/sample_rates.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "samples/fft.h"
+#include "sample/fft.h"
 
 #include <array>
 #include <cassert>

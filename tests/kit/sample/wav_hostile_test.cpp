@@ -5,8 +5,8 @@
 #include "wav_bytes.h"
 
 #include "allocation_counter.h"
-#include "samples/loader.h"
-#include "samples/wav_reader.h"
+#include "sample/loader.h"
+#include "sample/wav_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "samples/loader.h"
+#include "sample/loader.h"
 
 #include <benchmark/benchmark.h>
 

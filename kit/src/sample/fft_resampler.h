@@ -1,7 +1,7 @@
 #pragma once
 
-#include "samples/fft.h"
-#include "samples/result.h"
+#include "sample/fft.h"
+#include "sample/result.h"
 
 #include <cstddef>
 #include <cstdint>

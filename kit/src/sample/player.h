@@ -1,6 +1,6 @@
 #pragma once
 
-#include "samples/loaded_sample.h"
+#include "sample/loaded_sample.h"
 
 #include <cstddef>
 #include <memory>

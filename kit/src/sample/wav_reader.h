@@ -1,6 +1,6 @@
 #pragma once
 
-#include "samples/result.h"
+#include "sample/result.h"
 
 #include <cstdint>
 #include <filesystem>

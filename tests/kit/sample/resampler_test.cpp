@@ -1,5 +1,5 @@
-#include "samples/fft_resampler.h"
-#include "samples/loader.h"
+#include "sample/fft_resampler.h"
+#include "sample/loader.h"
 
 #include <gtest/gtest.h>
 

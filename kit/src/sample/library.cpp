@@ -1,4 +1,4 @@
-#include "samples/library.h"
+#include "sample/library.h"
 
 #include "text/path_text.h"
 #include "text/unicode_lower_case.h"

@@ -1,5 +1,5 @@
 #include "allocation_counter.h"
-#include "samples/player.h"
+#include "sample/player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "load_helpers.h"
 #include "wav_bytes.h"
 
-#include "samples/loader.h"
+#include "sample/loader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "samples/loaded_sample.h"
-#include "samples/loader.h"
+#include "sample/loaded_sample.h"
+#include "sample/loader.h"
 
 #include <cstddef>
 #include <cstdint>
