@@ -1,4 +1,4 @@
-// Keeps main-thread work on the plug-in object (activation, state load) and the audio callback
+// Keeps main-thread work on the plug-in object (activation) and the audio callback
 // apart without ever making the audio thread wait: the audio thread only tries to enter and
 // skips the block when it cannot; main-thread callers wait for the block in flight to end.
 #pragma once

@@ -274,7 +274,7 @@ public:
         if (data.symbolic_sample_size != kSample32 || data.num_samples < 0) return kInvalidArgument;
         change_reader_.begin(data.input_parameter_changes);
         if (!gate_.try_enter()) {
-            // Main-thread work holds the plug-in: keep the host's values, output silence.
+            // Activation holds the plug-in: keep the host's values, output silence.
             change_reader_.apply_all();
             silence_outputs(data);
             return kResultOk;
