@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
 
@@ -145,8 +146,11 @@ void FftResampler::run_block(const float* input, std::vector<float>& output) {
               output_spectrum_.end(), Complex{});
     inverse_.inverse(output_spectrum_, output_block_);
 
+    // Ringing past a full-scale step of the largest floats would leave the float range.
+    constexpr double largest = std::numeric_limits<float>::max();
     for (std::size_t j = 0; j < n_out; ++j) {
-        output.push_back(static_cast<float>(output_block_[j] + overlap_[j]));
+        output.push_back(
+            static_cast<float>(std::clamp(output_block_[j] + overlap_[j], -largest, largest)));
         overlap_[j] = output_block_[j + n_out];
     }
 }

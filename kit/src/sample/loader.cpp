@@ -61,6 +61,14 @@ LoadResult<std::vector<float>> read_all(WavReader& reader) {
     return samples;
 }
 
+// The mean of finite samples whose float sum overflows, summed in double where it cannot.
+float wide_mean(const float* frame, std::size_t count) {
+    double sum = 0.0;
+    for (std::size_t c = 0; c < count; ++c)
+        sum += frame[c];
+    return static_cast<float>(sum / static_cast<double>(count));
+}
+
 // Mixes interleaved frames of `channels` samples down to mono, in place. A short final frame is
 // averaged over the samples it has.
 void mix_to_mono(std::vector<float>& samples, uint16_t channels) {
@@ -69,15 +77,18 @@ void mix_to_mono(std::vector<float>& samples, uint16_t channels) {
     std::size_t out = 0;
     for (std::size_t start = 0; start < count; start += channels, ++out) {
         const std::size_t frame = std::min<std::size_t>(channels, count - start);
+        float mixed = 0.0f;
         if (channels == 2) {
-            samples[out] =
-                frame == 2 ? (samples[start] + samples[start + 1]) * 0.5f : samples[start];
+            mixed = frame == 2 ? (samples[start] + samples[start + 1]) * 0.5f : samples[start];
         } else {
             float sum = -0.0f;
             for (std::size_t c = 0; c < frame; ++c)
                 sum += samples[start + c];
-            samples[out] = sum / static_cast<float>(frame);
+            mixed = sum / static_cast<float>(frame);
         }
+        // The samples are finite, so only a sum near the largest float overflows.
+        if (!std::isfinite(mixed)) mixed = wide_mean(samples.data() + start, frame);
+        samples[out] = mixed;
     }
     samples.resize(out);
     samples.shrink_to_fit(); // a cached sample keeps no room for the other channels

@@ -82,6 +82,34 @@ TEST(WavLoader, NonFiniteFloatSamplesBecomeSilence) {
               (std::vector<float>{0.25f}));
 }
 
+// Finite float samples near the largest float: a mix whose sum overflows gives the frame's
+// mean, and a conversion whose filter overshoots stays finite, so no infinity (nor the
+// not-a-number a later transform would make of it) reaches a player.
+TEST(WavLoader, ExtremeFiniteFloatsLoadAsFiniteSamples) {
+    const float big = std::numeric_limits<float>::max();
+    EXPECT_EQ(samples_of(wav({.tag = 3, .channels = 2, .bits = 32}, float32({big, big, -big}))),
+              (std::vector<float>{big, -big}));
+    EXPECT_EQ(samples_of(
+                  wav({.tag = 3, .channels = 3, .bits = 32}, float32({big, big, big, -big, -big}))),
+              (std::vector<float>{big, -big}));
+
+    // A full-scale square wave rings past its steps when converted.
+    std::vector<float> square(4410);
+    for (size_t i = 0; i < square.size(); ++i)
+        square[i] = (i / 50) % 2 == 0 ? big : -big;
+    for (const uint16_t channels : {1, 2}) {
+        std::vector<float> interleaved;
+        for (const float s : square)
+            interleaved.insert(interleaved.end(), channels, s);
+        auto loaded = load_bytes(
+            wav({.tag = 3, .channels = channels, .bits = 32}, float32(interleaved)), 48000);
+        ASSERT_TRUE(loaded.ok());
+        ASSERT_EQ(loaded.value().samples.size(), 4800u);
+        for (const float s : loaded.value().samples)
+            ASSERT_TRUE(std::isfinite(s)) << channels << " channels";
+    }
+}
+
 TEST(WavLoader, ChannelsMixToMonoFrameByFrame) {
     // Stereo with an odd sample count: (n + 1) / 2 samples, the last one unpaired.
     EXPECT_EQ(samples_of(wav({.channels = 2}, pcm16({16384, 0, -32768, -16384, 8192}))),
