@@ -8,7 +8,6 @@
 
 #include <imgui.h>
 
-
 namespace quorvin::editor {
 
 using fw::gui::Color32;
