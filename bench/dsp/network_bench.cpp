@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -93,39 +94,74 @@ void report(benchmark::State& state) {
 }
 
 // The blocks are functions of their own so that an instruction-count profiler
-// (callgrind) can attribute one block's cost apart from the set-up.
+// (callgrind) can attribute one block's cost apart from the set-up. The
+// network runs in pieces of a typical host block, the exciter's samples (and
+// the moving cutoffs) made for each piece beforehand, as the plug-in does.
+constexpr int piece = 128;
+
 [[gnu::noinline]] float run_block(Engine& engine) {
     FeedbackNetwork& network = *engine.network;
+    std::array<float, piece> excitation;
+    std::array<float, piece> left;
+    std::array<float, piece> right;
     float sum = 0.0f;
-    for (int n = 0; n < block; ++n) {
-        const float e = engine.exciter.process();
-        const auto out =
-            network.process_with_exciter(engine.input_left[n], engine.input_right[n], e, 0.5f);
-        sum += out.left + out.right;
+    for (int start = 0; start < block; start += piece) {
+        const int m = std::min(piece, block - start);
+        for (int n = 0; n < m; ++n)
+            excitation[n] = engine.exciter.process();
+        network.process_block({.in_left = engine.input_left.data() + start,
+                               .in_right = engine.input_right.data() + start,
+                               .exciter = excitation.data(),
+                               .out_left = left.data(),
+                               .out_right = right.data(),
+                               .frames = static_cast<std::size_t>(m),
+                               .exciter_spread = 0.5f});
+        for (int n = 0; n < m; ++n)
+            sum += left[n] + right[n];
     }
     return sum;
 }
 
 [[gnu::noinline]] float run_block_moving_cutoffs(Engine& engine) {
     FeedbackNetwork& network = *engine.network;
+    std::array<float, piece> excitation;
+    std::array<float, piece * 8> cutoffs;
+    std::array<float, piece> left;
+    std::array<float, piece> right;
     float sum = 0.0f;
-    for (int n = 0; n < block; ++n) {
-        const float factor = std::exp2(engine.lfo.process());
-        std::array<float, 8> cutoffs;
-        for (std::size_t k = 0; k < 8; ++k)
-            cutoffs[k] = engine.base_cutoff[k] * factor;
-        network.set_filter_cutoffs(cutoffs.data(), cutoffs.size());
-        const float e = engine.exciter.process();
-        const auto out =
-            network.process_with_exciter(engine.input_left[n], engine.input_right[n], e, 0.5f);
-        sum += out.left + out.right;
+    for (int start = 0; start < block; start += piece) {
+        const int m = std::min(piece, block - start);
+        for (int n = 0; n < m; ++n) {
+            const float factor = std::exp2(engine.lfo.process());
+            for (std::size_t k = 0; k < 8; ++k)
+                cutoffs[n * 8 + k] = engine.base_cutoff[k] * factor;
+            excitation[n] = engine.exciter.process();
+        }
+        network.process_block({.in_left = engine.input_left.data() + start,
+                               .in_right = engine.input_right.data() + start,
+                               .exciter = excitation.data(),
+                               .out_left = left.data(),
+                               .out_right = right.data(),
+                               .frames = static_cast<std::size_t>(m),
+                               .exciter_spread = 0.5f,
+                               .cutoffs = cutoffs.data()});
+        for (int n = 0; n < m; ++n)
+            sum += left[n] + right[n];
     }
     return sum;
+}
+
+// Long enough for every delay line to hold what the network wrote, as in a
+// running instance.
+void warm_up(Engine& engine) {
+    for (int i = 0; i < 6; ++i)
+        benchmark::DoNotOptimize(run_block(engine));
 }
 
 void BM_Network8Nodes(benchmark::State& state) {
     flush_denormals();
     Engine engine;
+    warm_up(engine);
     for (auto _ : state)
         benchmark::DoNotOptimize(run_block(engine));
     report(state);
@@ -138,6 +174,7 @@ BENCHMARK(BM_Network8Nodes);
 void BM_Network8NodesCutoffEverySample(benchmark::State& state) {
     flush_denormals();
     Engine engine;
+    warm_up(engine);
     for (auto _ : state)
         benchmark::DoNotOptimize(run_block_moving_cutoffs(engine));
     report(state);

@@ -115,11 +115,12 @@ struct InterpolatedDelay {
         return wrapped_ || logical < write_pos ? buffer[index] : 0.0f;
     }
 
-    // Catmull-Rom through the taps.
-    static float interpolate(float y0, float y1, float y2, float y3, float t) {
-        const float c1 = 0.5f * (y2 - y0);
-        const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-        const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+    // Catmull-Rom through the taps; for floats or vectors of floats.
+    template <class T>
+    static T interpolate(T y0, T y1, T y2, T y3, T t) {
+        const T c1 = 0.5f * (y2 - y0);
+        const T c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+        const T c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
         return ((c3 * t + c2) * t + c1) * t + y1;
     }
     static float interpolate(const Taps& taps) {
@@ -136,6 +137,13 @@ struct InterpolatedDelay {
 
     // Whether the line has come round to its start since the last reset.
     bool wrapped() const { return wrapped_; }
+
+    // Takes back a write position (and whether the line has wrapped since
+    // its reset) from an owner that ran the line itself.
+    void restore_position(std::size_t position, bool wrapped) {
+        write_pos = position;
+        wrapped_ = wrapped;
+    }
 
 private:
     bool wrapped_ = false;

@@ -29,8 +29,13 @@ struct Drive {
     // where c = pre_gain(amount, x): fixed formulas that run over arrays.
     // `plain_soft(c)` tells whether that holds for this waveshaper.
     // A gain from 1 to 5 before the curve.
-    static float pre_gain(float amount, float x) { return (4.0f * amount + 1.0f) * x; }
-    static float mix(float amount, float x, float shaped) {
+    // Both for floats or vectors of floats.
+    template <class T>
+    static T pre_gain(T amount, T x) {
+        return (4.0f * amount + 1.0f) * x;
+    }
+    template <class T>
+    static T mix(T amount, T x, T shaped) {
         return x * (1.0f - amount) + shaped * amount;
     }
     bool plain_soft(float c) const {

@@ -42,44 +42,83 @@ struct MultiModeFilter {
         for (std::size_t start = 0; start < count; start += batch) {
             const std::size_t m = count - start < batch ? count - start : batch;
             MultiModeFilter* const* group = filters + start;
-            double x[batch] = {};
+            float cutoffs[batch] = {};
+            double reciprocal_rates[batch] = {};
             float resonances[batch] = {};
             for (std::size_t i = 0; i < m; ++i) {
                 MultiModeFilter& f = *group[i];
                 f.cutoff = clamp_cutoff(frequencies[start + i], f.sample_rate);
-                x[i] = f.tangent_argument();
+                f.tangent_argument(); // refreshes the stored reciprocal
+                cutoffs[i] = f.cutoff;
+                reciprocal_rates[i] = f.reciprocal_rate_;
                 resonances[i] = f.resonance;
             }
-            double tangents[batch];
-            for (std::size_t i = 0; i < batch; ++i)
-                tangents[i] = tan_detail::approximation(x[i]);
-            float g[batch];
-            for (std::size_t i = 0; i < batch; ++i)
-                g[i] = static_cast<float>(tangents[i]);
-            for (std::size_t i = 0; i < m; ++i) {
-                if (!tan_detail::in_range(x[i])) g[i] = std::tan(static_cast<float>(x[i]));
-            }
-            float k_out[batch];
-            float a1_out[batch];
-            float a2_out[batch];
-            float a3_out[batch];
-            // Over m, not the whole batch: a loop of a count known only at run
-            // time is vectorised as a loop rather than unrolled into pieces.
-            for (std::size_t i = 0; i < m; ++i) {
-                const Coefficients c = coefficients(g[i], resonances[i]);
-                k_out[i] = c.k;
-                a1_out[i] = c.a1;
-                a2_out[i] = c.a2;
-                a3_out[i] = c.a3;
-            }
+            CoefficientBatch c;
+            batch_coefficients(cutoffs, reciprocal_rates, resonances, m, c);
             for (std::size_t i = 0; i < m; ++i) {
                 MultiModeFilter& f = *group[i];
-                f.k = k_out[i];
-                f.a1 = a1_out[i];
-                f.a2 = a2_out[i];
-                f.a3 = a3_out[i];
+                f.k = c.k[i];
+                f.a1 = c.a1[i];
+                f.a2 = c.a2[i];
+                f.a3 = c.a3[i];
             }
         }
+    }
+
+    // The coefficients of up to eight filters from their clamped cutoffs,
+    // the reciprocals of their sample rates (1.0 / rate in double) and their
+    // resonances: exactly what set_cutoff stores, computed side by side.
+    struct CoefficientBatch {
+        float k[8], a1[8], a2[8], a3[8];
+    };
+    [[gnu::always_inline]] static void batch_coefficients(const float* cutoffs,
+                                                          const double* reciprocal_rates,
+                                                          const float* resonances, std::size_t m,
+                                                          CoefficientBatch& out) {
+        constexpr std::size_t batch = 8;
+        double x[batch] = {};
+        for (std::size_t i = 0; i < m; ++i)
+            x[i] = tangent_argument(cutoffs[i], reciprocal_rates[i]);
+        double tangents[batch];
+        for (std::size_t i = 0; i < batch; ++i)
+            tangents[i] = tan_detail::approximation(x[i]);
+        float g[batch];
+        for (std::size_t i = 0; i < batch; ++i)
+            g[i] = static_cast<float>(tangents[i]);
+        for (std::size_t i = 0; i < m; ++i) {
+            if (!tan_detail::in_range(x[i])) g[i] = std::tan(static_cast<float>(x[i]));
+        }
+        // Over m, not the whole batch: a loop of a count known only at run
+        // time is vectorised as a loop rather than unrolled into pieces.
+        for (std::size_t i = 0; i < m; ++i) {
+            const Coefficients c = coefficients(g[i], resonances[i]);
+            out.k[i] = c.k;
+            out.a1[i] = c.a1;
+            out.a2[i] = c.a2;
+            out.a3[i] = c.a3;
+        }
+    }
+
+    static float clamp_cutoff(float frequency, float rate) {
+        const float low = frequency >= 20.0f ? frequency : 20.0f;
+        const float high = 0.49f * rate;
+        return low <= high ? low : high;
+    }
+
+    // pi × cutoff / sample_rate, each step rounded to float. The quotient
+    // through a stored double reciprocal is the correctly rounded float
+    // quotient: a quotient of two floats lies at least 2^-50 (relative) from
+    // every rounding midpoint of a float, and the double product is off by at
+    // most about 2^-52. One division less each time the cutoff moves.
+    static float tangent_argument(float cutoff, double reciprocal_rate) {
+        const float omega = std::numbers::pi_v<float> * cutoff;
+        return static_cast<float>(static_cast<double>(omega) * reciprocal_rate);
+    }
+
+    // 1 / sample_rate in double, as the cutoff's moves use it.
+    double reciprocal_rate() {
+        tangent_argument();
+        return reciprocal_rate_;
     }
 
     // Clamped to [0, 1].
@@ -109,12 +148,6 @@ struct MultiModeFilter {
     }
 
 private:
-    static float clamp_cutoff(float frequency, float rate) {
-        const float low = frequency >= 20.0f ? frequency : 20.0f;
-        const float high = 0.49f * rate;
-        return low <= high ? low : high;
-    }
-
     struct Coefficients {
         float k, a1, a2, a3;
     };
@@ -132,18 +165,14 @@ private:
         return {k, a1, a2, a2 * g};
     }
 
-    // pi × cutoff / sample_rate, each step rounded to float. The quotient
-    // through a stored double reciprocal is the correctly rounded float
-    // quotient: a quotient of two floats lies at least 2^-50 (relative) from
-    // every rounding midpoint of a float, and the double product is off by at
-    // most about 2^-52. One division less each time the cutoff moves.
+    // pi × cutoff / sample_rate through the stored reciprocal, refreshed
+    // when the rate has changed.
     float tangent_argument() {
         if (!(reciprocal_rate_for_ == sample_rate)) {
             reciprocal_rate_ = 1.0 / static_cast<double>(sample_rate);
             reciprocal_rate_for_ = sample_rate;
         }
-        const float omega = std::numbers::pi_v<float> * cutoff;
-        return static_cast<float>(static_cast<double>(omega) * reciprocal_rate_);
+        return tangent_argument(cutoff, reciprocal_rate_);
     }
 
     void update_coefficients() {

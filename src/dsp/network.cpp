@@ -94,6 +94,78 @@ void FeedbackNetwork::set_sample_rate(float sample_rate) {
     freeze_ramp_sample_rate = sample_rate;
 }
 
+std::size_t FeedbackNetwork::process_block(const NetworkRun& run) {
+    load_lanes();
+    const std::size_t done = kernel(*this, lanes_, run);
+    store_lanes(run);
+    return done;
+}
+
+void FeedbackNetwork::load_lanes() {
+    NodeLanes& l = lanes_;
+    for (std::size_t k = 0; k < max_nodes; ++k) {
+        Node& node = nodes[k];
+        InterpolatedDelay& delay = node.delay;
+        l.line[k] = delay.buffer.data();
+        l.length[k] = static_cast<int32_t>(delay.buffer.size());
+        l.delay[k] = delay.delay_samples;
+        l.write_pos[k] = static_cast<int32_t>(delay.write_pos);
+        l.wrapped[k] = delay.wrapped() ? 1 : 0;
+
+        MultiModeFilter& filter = node.filter;
+        l.a1[k] = filter.a1;
+        l.a2[k] = filter.a2;
+        l.a3[k] = filter.a3;
+        l.k[k] = filter.k;
+        l.ic1[k] = filter.ic1eq;
+        l.ic2[k] = filter.ic2eq;
+        // Unknown modes are off; the low-pass is the remaining default.
+        const uint8_t mode = filter.mode;
+        const auto mask = [](bool on) { return on ? ~uint32_t{0} : uint32_t{0}; };
+        l.low_pass[k] = mask(mode == MultiModeFilter::LowPass);
+        l.high_pass[k] = mask(mode == MultiModeFilter::HighPass);
+        l.band_pass[k] = mask(mode == MultiModeFilter::BandPass);
+        l.band_reject[k] = mask(mode == MultiModeFilter::BandReject);
+        l.filter_off[k] = mask(mode >= MultiModeFilter::Off);
+        l.sample_rate[k] = filter.sample_rate;
+        l.resonance[k] = filter.resonance;
+        l.cutoff[k] = filter.cutoff;
+        l.reciprocal_rate[k] = filter.reciprocal_rate();
+
+        l.drive[k] = node.drive;
+        l.amount[k] = node.drive.amount;
+
+        l.output_gain[k] = node.output_gain;
+        l.mute_coef[k] = node.mute_coef;
+        l.mute_target[k] = node.mute ? 0.0f : 1.0f;
+        l.mute_gain[k] = node.mute_gain;
+        l.sign_flip[k] = node.invert ? 0x80000000u : 0u;
+        l.last_output[k] = node.last_output;
+    }
+}
+
+void FeedbackNetwork::store_lanes(const NetworkRun& run) {
+    const NodeLanes& l = lanes_;
+    // Only the nodes that ran; the others keep everything.
+    const std::size_t n = std::min(num_nodes, max_nodes);
+    for (std::size_t k = 0; k < n; ++k) {
+        Node& node = nodes[k];
+        node.delay.restore_position(static_cast<std::size_t>(l.write_pos[k]), l.wrapped[k] != 0);
+        node.filter.ic1eq = l.ic1[k];
+        node.filter.ic2eq = l.ic2[k];
+        if (run.delays != nullptr) node.delay.delay_samples = l.delay[k];
+        if (run.cutoffs != nullptr) {
+            node.filter.cutoff = l.cutoff[k];
+            node.filter.k = l.k[k];
+            node.filter.a1 = l.a1[k];
+            node.filter.a2 = l.a2[k];
+            node.filter.a3 = l.a3[k];
+        }
+        node.mute_gain = l.mute_gain[k];
+        node.last_output = l.last_output[k];
+    }
+}
+
 void FeedbackNetwork::reset() {
     for (auto& node : nodes)
         node.reset();

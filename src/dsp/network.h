@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/interfaces.h"
+#include "dsp/network_kernel.h"
 #include "dsp/node.h"
 
 #include <array>
@@ -90,112 +91,40 @@ struct FeedbackNetwork {
     // Clears every node and ends any freeze; every setting stays.
     void reset();
 
+    // One stereo sample: the inputs and the exciter's sample in, the network's
+    // output out. The exciter's share is split between the nodes by
+    // `exciter_spread` (0: all to the first node, 1: equal shares).
     StereoSample process_with_exciter(float in_left, float in_right, float exciter,
                                       float exciter_spread) {
-        // num_nodes is a plain field; never index past the eight nodes.
-        const std::size_t n = num_nodes < max_nodes ? num_nodes : max_nodes;
-        if (n == 0) return {};
-
-        float ramp = freeze_target;
-        if (freeze_ramp_remaining > 0.0f) {
-            freeze_ramp_remaining -= 1.0f;
-            const float t = 1.0f - freeze_ramp_remaining / freeze_ramp_length;
-            ramp = freeze_start + (freeze_target - freeze_start) * (3.0f - 2.0f * t) * (t * t);
-        }
-        const float gate = freeze_mode == Full ? 0.0f : 1.0f;
-        const float fbe = (frozen ? ramp : feedback) * (1.0f - damping);
-
-        // Feedback from the outputs of the previous sample. A full row of
-        // eight lets the compiler vectorise it; the extra terms are the zero
-        // diagonal (no node feeds itself) and destinations that are not run,
-        // so the sums of the active nodes are exactly those of the n × n mesh.
-        std::array<float, max_nodes> acc{};
-        for (std::size_t i = 0; i < n; ++i) {
-            const float source = nodes[i].last_output;
-            const auto& row = matrix.gains[i];
-            for (std::size_t k = 0; k < max_nodes; ++k)
-                acc[k] += (row[k] * source) * fbe;
-        }
-
-        const float l = in_left * gate;
-        const float r = in_right * gate;
-        for (std::size_t k = 0; k < n; ++k) {
-            if (input_left[k]) acc[k] += l;
-            if (input_right[k]) acc[k] += r;
-        }
-
-        // The exciter shares always add up to x.
-        const float x = exciter * gate;
-        const float inv_n = 1.0f / static_cast<float>(n);
-        float first_share;
-        float other_share;
-        if (exciter_spread <= 0.0f) {
-            first_share = x;
-            other_share = 0.0f;
-        } else if (exciter_spread < 1.0f && n > 1) {
-            first_share = x * ((inv_n - 1.0f) * exciter_spread + 1.0f);
-            other_share = x * exciter_spread / static_cast<float>(n);
-        } else {
-            first_share = x / static_cast<float>(n);
-            other_share = first_share;
-        }
-
-        // The nodes do not hear one another within a sample, so each stage
-        // runs across all of them before the next: the processor then overlaps
-        // eight independent chains (the waveshaper's above all) instead of
-        // waiting on one node's latency after another. Every node still sees
-        // exactly the operations of Node::process.
-        std::array<float, max_nodes> y{};
-        Node* const node = nodes.data();
-        // The delay reads gathered first and interpolated together over all
-        // eight slots (an idle slot's taps are 0), which vectorises.
-        std::array<float, max_nodes> y0{};
-        std::array<float, max_nodes> y1{};
-        std::array<float, max_nodes> y2{};
-        std::array<float, max_nodes> y3{};
-        std::array<float, max_nodes> t{};
-        for (std::size_t k = 0; k < n; ++k) {
-            const InterpolatedDelay::Taps taps =
-                node[k].delay.write_and_read(acc[k] + (k == 0 ? first_share : other_share));
-            y0[k] = taps.y0;
-            y1[k] = taps.y1;
-            y2[k] = taps.y2;
-            y3[k] = taps.y3;
-            t[k] = taps.t;
-        }
-        for (std::size_t k = 0; k < max_nodes; ++k)
-            y[k] = InterpolatedDelay::interpolate(y0[k], y1[k], y2[k], y3[k], t[k]);
-        for (std::size_t k = 0; k < n; ++k)
-            y[k] = node[k].filter.process(y[k]);
-        // The waveshapers over all eight slots at once, active or not (an
-        // idle slot's input is 0), as the soft curve in its plain range: loops
-        // of fixed length without branches over plain arrays, which vectorise.
-        // The nodes outside that case then run their own waveshaper.
-        std::array<float, max_nodes> amount{};
-        for (std::size_t k = 0; k < max_nodes; ++k)
-            amount[k] = node[k].drive.amount;
-        std::array<float, max_nodes> gained{};
-        for (std::size_t k = 0; k < max_nodes; ++k)
-            gained[k] = Drive::pre_gain(amount[k], y[k]);
-        std::array<double, max_nodes> curve{};
-        for (std::size_t k = 0; k < max_nodes; ++k)
-            curve[k] = tanh_detail::of_magnitude(std::fabs(gained[k]));
-        std::array<float, max_nodes> shaped{};
-        for (std::size_t k = 0; k < max_nodes; ++k)
-            shaped[k] =
-                Drive::mix(amount[k], y[k], std::copysign(static_cast<float>(curve[k]), gained[k]));
-        for (std::size_t k = 0; k < n; ++k)
-            y[k] = node[k].drive.plain_soft(gained[k]) ? shaped[k] : node[k].drive.process(y[k]);
-
-        float left = 0.0f;
-        float right = 0.0f;
-        for (std::size_t k = 0; k < n; ++k) {
-            const float out = node[k].finish(y[k]);
-            left += pan_left[k] * out;
-            right += pan_right[k] * out;
-        }
-        return {normalization * left, normalization * right};
+        StereoSample out;
+        process_block({.in_left = &in_left,
+                       .in_right = &in_right,
+                       .exciter = &exciter,
+                       .out_left = &out.left,
+                       .out_right = &out.right,
+                       .frames = 1,
+                       .exciter_spread = exciter_spread});
+        return out;
     }
+
+    // `run.frames` samples at once, exactly as many calls of
+    // process_with_exciter would give them (with the cutoffs, delays and
+    // feedback moved before each sample where the run gives them), at a
+    // fraction of the cost. Returns the samples run: all of them unless an
+    // output went past `run.stop_above`.
+    // The nodes are read before the run and their running state written back
+    // after it; no setting may change during it.
+    std::size_t process_block(const NetworkRun& run);
+
+    // Runs the samples; chosen at construction for this processor. Tests may
+    // set another version.
+    NetworkKernel kernel = select_network_kernel();
+
+private:
+    void load_lanes();
+    void store_lanes(const NetworkRun& run);
+
+    NodeLanes lanes_;
 };
 
 static_assert(Resettable<FeedbackNetwork>);

@@ -19,30 +19,38 @@ namespace tanh_detail {
 // to r^11 (error below 1e-14). Then
 // tanh m = ((2^k − 1) + 2^k q) / ((2^k + 1) + 2^k q), which never subtracts
 // two nearly equal numbers, so small arguments keep their relative precision.
-inline double of_magnitude(double magnitude) {
+//
+// For doubles, or for vectors of doubles with `Bits` the vector of uint64_t
+// of the same width.
+template <class T, class Bits>
+inline T of_magnitude_of(T magnitude) {
     constexpr double inv_ln2 = 1.4426950408889634;
     constexpr double ln2_hi = 0x1.62e42fee00000p-1; // k × ln2_hi is exact for |k| < 2^11
     constexpr double ln2_lo = 0x1.a39ef35793c76p-33;
     constexpr double round_shift = 0x1.8p52; // adding it rounds to an integer
-    const double y = 2.0 * magnitude;
-    const double shifted = y * inv_ln2 + round_shift;
-    const double kd = shifted - round_shift; // 0 to 29
-    const double r = (y - kd * ln2_hi) - kd * ln2_lo;
+    const T y = 2.0 * magnitude;
+    const T shifted = y * inv_ln2 + round_shift;
+    const T kd = shifted - round_shift; // 0 to 29
+    const T r = (y - kd * ln2_hi) - kd * ln2_lo;
     // Estrin's scheme: the series in short independent pieces, so that its
     // latency, not just its instruction count, stays small.
-    const double r2 = r * r;
-    const double r4 = r2 * r2;
-    const double r8 = r4 * r4;
-    const double p0 = (1.0 + r * (1.0 / 2)) + r2 * (1.0 / 6 + r * (1.0 / 24));
-    const double p4 = (1.0 / 120 + r * (1.0 / 720)) + r2 * (1.0 / 5040 + r * (1.0 / 40320));
-    const double p8 = (1.0 / 362880 + r * (1.0 / 3628800)) + r2 * (1.0 / 39916800);
-    const double q = r * ((p0 + r4 * p4) + r8 * p8);
+    const T r2 = r * r;
+    const T r4 = r2 * r2;
+    const T r8 = r4 * r4;
+    const T p0 = (1.0 + r * (1.0 / 2)) + r2 * (1.0 / 6 + r * (1.0 / 24));
+    const T p4 = (1.0 / 120 + r * (1.0 / 720)) + r2 * (1.0 / 5040 + r * (1.0 / 40320));
+    const T p8 = (1.0 / 362880 + r * (1.0 / 3628800)) + r2 * (1.0 / 39916800);
+    const T q = r * ((p0 + r4 * p4) + r8 * p8);
     // `shifted` lies in the binade of round_shift, where the last bits of its
     // significand count whole units: they hold k itself.
-    const uint64_t k = std::bit_cast<uint64_t>(shifted) - std::bit_cast<uint64_t>(round_shift);
-    const double scale = std::bit_cast<double>((k + 1023) << 52);
-    const double scaled_q = scale * q;
+    const Bits k = std::bit_cast<Bits>(shifted) - std::bit_cast<uint64_t>(round_shift);
+    const T scale = std::bit_cast<T>((k + 1023) << 52);
+    const T scaled_q = scale * q;
     return ((scale - 1.0) + scaled_q) / ((scale + 1.0) + scaled_q);
+}
+
+inline double of_magnitude(double magnitude) {
+    return of_magnitude_of<double, uint64_t>(magnitude);
 }
 
 // The float result for x, given of_magnitude(|x|) computed beforehand; the

@@ -24,6 +24,8 @@ constexpr float trigger_decay = viz::VisualizationData::trigger_decay;
 // Depths at or below this leave every target alone (the LFO still runs).
 constexpr float depth_threshold = 0.001f;
 constexpr float max_delay = static_cast<float>(Quorvin::max_delay_samples - 4);
+// Far beyond any sound, far below where the output overflows.
+constexpr float runaway = 1e30f;
 
 // A host glitch must not reach the network: a non-finite input sample counts as silence.
 float finite_or_zero(float x) {
@@ -32,7 +34,7 @@ float finite_or_zero(float x) {
 
 } // namespace
 
-void Quorvin::modulate(float lfo_value, float depth, int32_t target) {
+void Quorvin::modulate(float lfo_value, float depth, int32_t target, uint32_t at) {
     using Target = params::ModulationTargetParam;
     const float m = lfo_value * depth;
     const float octaves = clamp_or_low(2.0f * m, -4.0f, 4.0f);
@@ -41,17 +43,15 @@ void Quorvin::modulate(float lfo_value, float depth, int32_t target) {
 
     switch (params::from_index<Target>(target)) {
     case Target::FilterCutoffs: {
+        // The filters also hold each cutoff below 0.49 x the sample rate, all of them at once.
         const float factor = fast_exp2(octaves);
-        std::array<float, dsp::FeedbackNetwork::max_nodes> cutoffs;
+        float* const cutoffs = piece_.cutoffs.data() + at * max_nodes;
         for (std::size_t i = 0; i < n; ++i)
             cutoffs[i] = clamp_or_low(base_filter_freqs[i] * factor, 20.0f, 20000.0f);
-        // The filters also hold each cutoff below 0.49 x the sample rate; all
-        // of them at once, which is far cheaper than one after the other.
-        network.set_filter_cutoffs(cutoffs.data(), n);
         break;
     }
     case Target::Feedback:
-        network.feedback = clamp_or_low(base_global_feedback + 0.3f * m, 0.0f, 1.5f);
+        piece_.feedback[at] = clamp_or_low(base_global_feedback + 0.3f * m, 0.0f, 1.5f);
         break;
     case Target::ExciterDecay: {
         const float ms = clamp_or_low(base_exciter_decay * fast_exp2(octaves), 10.0f, 5000.0f);
@@ -71,12 +71,12 @@ void Quorvin::modulate(float lfo_value, float depth, int32_t target) {
         break;
     }
     case Target::DelayTimes:
-    default:
-        for (std::size_t i = 0; i < n; ++i) {
-            network.nodes[i].delay.set_delay_samples(
-                clamp_or_low(base_delay_samples[i] * (1.0f + 0.2f * m), 1.0f, max_delay));
-        }
+    default: {
+        float* const delays = piece_.delays.data() + at * max_nodes;
+        for (std::size_t i = 0; i < n; ++i)
+            delays[i] = clamp_or_low(base_delay_samples[i] * (1.0f + 0.2f * m), 1.0f, max_delay);
         break;
+    }
     }
 }
 
@@ -94,6 +94,15 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
     const float depth = p.modulation.mod_depth.value();
     const int32_t target = p.modulation.mod_target.checked_index();
     const bool modulating = depth > depth_threshold;
+    const float exciter_spread = p.exciter.exc_spread.value();
+
+    // What the LFO moves on the network, sample by sample.
+    using Target = params::ModulationTargetParam;
+    const Target moved = params::from_index<Target>(target);
+    const bool moves_cutoffs = modulating && moved == Target::FilterCutoffs;
+    const bool moves_feedback = modulating && moved == Target::Feedback;
+    const bool moves_exciter = modulating && moved == Target::ExciterDecay;
+    const bool moves_delays = modulating && !moves_cutoffs && !moves_feedback && !moves_exciter;
 
     // Anything but a complete stereo pair is processed as an empty piece: the parameter copy,
     // the panic and the notes still happen, the buffer is left alone.
@@ -123,46 +132,97 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
     float last_exciter = 0.0f;
     float last_left = 0.0f;
     float last_right = 0.0f;
+    Piece& piece = piece_;
 
-    for (uint32_t s = 0; s < frames; ++s) {
-        while (context.notes.pop_due(s, event))
+    // The block goes in pieces that end before each note event, so that everything but the
+    // network and the output can be worked out sample by sample first and the network then
+    // runs the piece in one go.
+    for (uint32_t start = 0; start < frames;) {
+        while (context.notes.pop_due(start, event))
             handle(event);
+        uint32_t count = std::min(frames - start, Piece::most);
+        if (const fw::NoteEvent* next = context.notes.peek();
+            next != nullptr && next->timing < start + count)
+            count = next->timing - start; // later than `start`: the due ones are gone
 
-        const float lfo_value = lfo.process();
-        if (modulating) modulate(lfo_value, depth, target);
-
-        const float mix = p.mix.next_smoothed();
-        // The power only when the level moves: a steady output level (the
-        // usual case) would otherwise cost a power every sample.
-        const float out_db = p.output.next_smoothed();
-        if (!(out_db == gain_db)) {
-            gain_db = out_db;
-            gain = pellmor::synth::precise_exp10(out_db / 20.0f);
+        const dsp::Exciter exciter_at_start = exciter;
+        for (uint32_t i = 0; i < count; ++i) {
+            const float lfo_value = lfo.process();
+            piece.lfo[i] = lfo_value;
+            if (modulating) modulate(lfo_value, depth, target, i);
+            piece.mix[i] = p.mix.next_smoothed();
+            // The power only when the level moves: a steady output level (the usual case)
+            // would otherwise cost a power every sample.
+            const float out_db = p.output.next_smoothed();
+            if (!(out_db == gain_db)) {
+                gain_db = out_db;
+                gain = pellmor::synth::precise_exp10(out_db / 20.0f);
+            }
+            piece.gain[i] = gain;
+            piece.exciter[i] = exciter.process();
+            piece.in_left[i] = finite_or_zero(left[start + i]);
+            piece.in_right[i] = finite_or_zero(right[start + i]);
         }
 
-        const float e = exciter.process();
-        const float in_l = finite_or_zero(left[s]);
-        const float in_r = finite_or_zero(right[s]);
-        const dsp::StereoSample wet =
-            network.process_with_exciter(in_l, in_r, e, p.exciter.exc_spread.value());
+        for (uint32_t done = 0; done < count;) {
+            // The network runs up to a sample whose output (or input) is beyond anything a
+            // sound holds: the output there may overflow, and the engine is then cleared
+            // before the next sample. Below it, with a mix of at most 1 and a gain of at most
+            // 2, the output stays finite.
+            uint32_t end = done;
+            while (end < count && std::fabs(piece.in_left[end]) <= runaway &&
+                   std::fabs(piece.in_right[end]) <= runaway)
+                ++end;
+            end = std::min(end + 1, count);
+            const std::size_t ran = network.process_block({
+                .in_left = piece.in_left.data() + done,
+                .in_right = piece.in_right.data() + done,
+                .exciter = piece.exciter.data() + done,
+                .out_left = piece.wet_left.data() + done,
+                .out_right = piece.wet_right.data() + done,
+                .frames = end - done,
+                .exciter_spread = exciter_spread,
+                .cutoffs = moves_cutoffs ? piece.cutoffs.data() + done * max_nodes : nullptr,
+                .delays = moves_delays ? piece.delays.data() + done * max_nodes : nullptr,
+                .feedbacks = moves_feedback ? piece.feedback.data() + done : nullptr,
+                .stop_above = runaway,
+            });
 
-        float out_l = gain * (wet.left * mix + in_l * (1.0f - mix));
-        float out_r = gain * (wet.right * mix + in_r * (1.0f - mix));
-        if (!std::isfinite(out_l) || !std::isfinite(out_r)) {
-            // The network ran away (or was handed a value it cannot hold). Left alone it would
-            // feed the NaN back into itself for ever; clear it as a panic would.
-            clear_engine();
-            out_l = 0.0f;
-            out_r = 0.0f;
+            for (uint32_t i = done; i < done + ran; ++i) {
+                const float mix = piece.mix[i];
+                const float in_l = piece.in_left[i];
+                const float in_r = piece.in_right[i];
+                float out_l = piece.gain[i] * (piece.wet_left[i] * mix + in_l * (1.0f - mix));
+                float out_r = piece.gain[i] * (piece.wet_right[i] * mix + in_r * (1.0f - mix));
+                if (!std::isfinite(out_l) || !std::isfinite(out_r)) {
+                    // The network ran away (or was handed a value it cannot hold). Left alone
+                    // it would feed the NaN back into itself for ever; clear it as a panic
+                    // would. This is the last sample the network ran; the exciter, which ran
+                    // ahead to the end of the piece, goes back and runs on from the clear.
+                    exciter = exciter_at_start;
+                    for (uint32_t j = 0; j <= i; ++j) {
+                        if (moves_exciter) modulate(piece.lfo[j], depth, target, j);
+                        exciter.process();
+                    }
+                    clear_engine();
+                    for (uint32_t j = i + 1; j < count; ++j) {
+                        if (moves_exciter) modulate(piece.lfo[j], depth, target, j);
+                        piece.exciter[j] = exciter.process();
+                    }
+                    out_l = 0.0f;
+                    out_r = 0.0f;
+                }
+
+                const dsp::StereoSample limited = limiter.process_stereo(out_l, out_r);
+                left[start + i] = limited.left;
+                right[start + i] = limited.right;
+                last_left = limited.left;
+                last_right = limited.right;
+            }
+            done += static_cast<uint32_t>(ran);
         }
-
-        const dsp::StereoSample limited = limiter.process_stereo(out_l, out_r);
-        left[s] = limited.left;
-        right[s] = limited.right;
-
-        last_exciter = e;
-        last_left = limited.left;
-        last_right = limited.right;
+        last_exciter = piece.exciter[count - 1];
+        start += count;
     }
 
     // Events beyond the piece (or carried by an empty one) still act, at its end, so that no

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace quorvin {
@@ -99,9 +100,22 @@ struct Quorvin {
     fw::ProcessStatus process(fw::StereoBuffer& buffer, fw::ProcessContext& context);
 
 private:
+    // The per-sample values of one piece of a host block, worked out before the network runs
+    // the piece in one go.
+    struct Piece {
+        static constexpr uint32_t most = 128;
+        std::array<float, most> in_left, in_right, exciter, lfo, mix, gain, feedback;
+        std::array<float, most> wet_left, wet_right;
+        std::array<float, most * max_nodes> cutoffs, delays;
+    };
+
     // What a panic does: silence the network, the exciter and the limiter; the LFO runs on.
     void clear_engine();
-    void modulate(float lfo_value, float depth, int32_t target);
+    // The LFO's move of its target at sample `at` of the piece: into the piece's cutoffs,
+    // delays or feedback for the network, straight into the exciter for its decay.
+    void modulate(float lfo_value, float depth, int32_t target, uint32_t at);
+
+    Piece piece_;
 };
 
 static_assert(fw::Plugin<Quorvin>);

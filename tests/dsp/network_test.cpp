@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace quorvin::dsp {
 namespace {
@@ -378,6 +380,142 @@ TEST(FeedbackNetwork, SamplesFollowTheRecipeThroughFreezeSpreadAndRouting) {
     for (std::size_t k = 0; k < 8; ++k)
         EXPECT_EQ(network.nodes[k].last_output, reference.nodes[k].last_output) << k;
     EXPECT_TRUE(network.frozen);
+}
+
+// Blocks of any length (some cut short by a loud output), with cutoffs, delays and feedback moved
+// every sample or not, on the processor's fast path and on the path every x86-64 runs: the same
+// samples as the literal recipe, bit for bit. Short delays make the network go sample by sample,
+// long ones let it take many samples stage by stage, and moving delays cross between the two. Loud
+// stretches drive the soft curve past its saturation, quiet ones keep it below its linear
+// threshold, and a reset midway makes the lines read their forgotten samples
+// as 0; the lines wrap several times.
+TEST(FeedbackNetwork, BlocksEqualTheRecipeOnEveryProcessorPath) {
+    for (const bool short_delays : {true, false}) {
+        for (const KernelIsa isa : {KernelIsa::Baseline, KernelIsa::Avx2}) {
+            auto base_delay = [short_delays](std::size_t k) {
+                if (short_delays)
+                    return k == 0 ? 1.0f : k == 1 ? 2.75f : 9.3f * static_cast<float>(k * k);
+                return 131.5f + 211.7f * static_cast<float>(k);
+            };
+            auto build = [&] {
+                FeedbackNetwork network(line_length);
+                network.set_sample_rate(48000.0f);
+                network.set_num_nodes(8);
+                network.set_stereo_spread(0.8f);
+                network.feedback = 1.2f;
+                network.damping = 0.05f;
+                for (std::size_t k = 0; k < 8; ++k) {
+                    Node& node = network.nodes[k];
+                    node.delay.set_delay_samples(base_delay(k));
+                    node.filter.mode = static_cast<uint8_t>(k % 6); // Off and an unknown mode
+                    node.filter.set_cutoff(200.0f + 1500.0f * static_cast<float>(k));
+                    node.filter.set_resonance(0.12f * static_cast<float>(k));
+                    node.drive.drive_type =
+                        k < 4 ? uint8_t{Drive::Soft} : static_cast<uint8_t>(k % 5);
+                    node.drive.amount = k == 2 ? 0.0005f : 0.13f * static_cast<float>(k);
+                    node.set_output_gain(0.7f + 0.1f * static_cast<float>(k));
+                    node.invert = k % 2 == 1;
+                    node.mute = k == 6;
+                }
+                network.reset();
+                return network;
+            };
+            FeedbackNetwork network = build();
+            network.kernel = network_kernel(isa);
+            FeedbackNetwork reference = build();
+            uint32_t noise = 3;
+            auto next = [&noise] {
+                noise = noise * 1103515245u + 12345u;
+                return noise >> 8;
+            };
+            constexpr int total = 16000;
+            bool was_reset = false;
+            for (int s = 0; s < total;) {
+                const int frames = std::min<int>(1 + static_cast<int>(next() % 300), total - s);
+                // Each stretch of 2000 samples moves something else every sample.
+                const int phase = (s / 2000) % 4;
+                if (s >= 8000 && !was_reset) {
+                    network.reset();
+                    reference.reset();
+                    was_reset = true;
+                }
+                const std::size_t nodes = s >= 11000 && s < 11500 ? 5 : 8;
+                network.set_num_nodes(nodes);
+                reference.set_num_nodes(nodes);
+                std::vector<float> in_l(frames), in_r(frames), e(frames), feedbacks(frames);
+                std::vector<float> cutoffs(8 * frames), delays(8 * frames);
+                std::vector<float> out_l(frames), out_r(frames);
+                for (int i = 0; i < frames; ++i) {
+                    const int t = s + i;
+                    const float loudness = (t / 700) % 3 == 0   ? 40.0f
+                                           : (t / 700) % 3 == 1 ? 1e-4f
+                                                                : 0.5f;
+                    in_l[i] = loudness * (static_cast<float>(next()) * 0x1p-24f - 0.5f);
+                    in_r[i] = loudness * std::sin(0.021f * static_cast<float>(t));
+                    e[i] = t % 333 == 0 ? 1.0f : 0.0f;
+                    feedbacks[i] = 0.8f + 0.5f * std::sin(0.001f * static_cast<float>(t));
+                    for (std::size_t k = 0; k < 8; ++k) {
+                        const float wobble = std::sin(0.003f * static_cast<float>(t) + k);
+                        cutoffs[8 * i + k] = 300.0f * static_cast<float>(k + 1) * (1.2f + wobble);
+                        // Into the clamps as well: below 1, past the line and NaN.
+                        delays[8 * i + k] = t % 97 == 0   ? -3.0f
+                                            : t % 89 == 0 ? 1e9f
+                                            : t % 83 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                                          : base_delay(k) * (1.0f + 0.5f * wobble);
+                    }
+                }
+                // Some stretches stop after any sample louder than 0.2.
+                const int done = static_cast<int>(network.process_block(
+                    {.in_left = in_l.data(),
+                     .in_right = in_r.data(),
+                     .exciter = e.data(),
+                     .out_left = out_l.data(),
+                     .out_right = out_r.data(),
+                     .frames = static_cast<std::size_t>(frames),
+                     .exciter_spread = 0.35f,
+                     .cutoffs = phase == 1 || phase == 3 ? cutoffs.data() : nullptr,
+                     .delays = phase == 2 ? delays.data() : nullptr,
+                     .feedbacks = phase == 3 ? feedbacks.data() : nullptr,
+                     .stop_above = (s / 500) % 3 == 1 ? 0.2f : HUGE_VALF}));
+                ASSERT_GE(done, 1);
+                ASSERT_LE(done, frames);
+                if (done < frames) {
+                    ASSERT_FALSE(std::fabs(out_l[done - 1]) <= 0.2f &&
+                                 std::fabs(out_r[done - 1]) <= 0.2f);
+                }
+                for (int i = 0; i < done; ++i) {
+                    for (std::size_t k = 0; k < nodes; ++k) {
+                        if (phase == 1 || phase == 3)
+                            reference.nodes[k].filter.set_cutoff(cutoffs[8 * i + k]);
+                        if (phase == 2)
+                            reference.nodes[k].delay.set_delay_samples(delays[8 * i + k]);
+                    }
+                    if (phase == 3) reference.feedback = feedbacks[i];
+                    const StereoSample want =
+                        literal_sample(reference, in_l[i], in_r[i], e[i], 0.35f);
+                    ASSERT_EQ(out_l[i], want.left) << "sample " << s + i << ", phase " << phase
+                                                   << (short_delays ? ", short" : ", long")
+                                                   << " delays, path " << static_cast<int>(isa);
+                    ASSERT_EQ(out_r[i], want.right) << "sample " << s + i << ", phase " << phase
+                                                    << (short_delays ? ", short" : ", long")
+                                                    << " delays, path " << static_cast<int>(isa);
+                }
+                s += done;
+            }
+            for (std::size_t k = 0; k < 8; ++k) {
+                const Node& got = network.nodes[k];
+                const Node& want = reference.nodes[k];
+                EXPECT_EQ(got.last_output, want.last_output) << k;
+                EXPECT_EQ(got.filter.ic1eq, want.filter.ic1eq) << k;
+                EXPECT_EQ(got.filter.a1, want.filter.a1) << k;
+                EXPECT_EQ(got.filter.cutoff, want.filter.cutoff) << k;
+                EXPECT_EQ(got.mute_gain, want.mute_gain) << k;
+                EXPECT_EQ(got.delay.write_pos, want.delay.write_pos) << k;
+                EXPECT_EQ(got.delay.delay_samples, want.delay.delay_samples) << k;
+            }
+            EXPECT_EQ(network.feedback, reference.feedback);
+        }
+    }
 }
 
 TEST(FeedbackNetwork, InactiveNodesKeepTheirStateAndResume) {

@@ -330,5 +330,81 @@ TEST_F(Process, RunawayNetworkIsClearedAndPlaysAgain) {
     EXPECT_NE(out.left[500], 0.0f);
 }
 
+// The plug-in works a host block in pieces, with the network running each piece in one go.
+// It must sound exactly as if the host sent one sample at a time: notes inside the block, every
+// target the LFO moves, and a network that runs away mid-piece (cleared at that sample while the
+// retriggered noise burst plays on from its own clear).
+TEST(ProcessPieces, LongBlocksSoundExactlyLikeOneSampleBlocks) {
+    for (const ModulationTargetParam target :
+         {ModulationTargetParam::DelayTimes, ModulationTargetParam::FilterCutoffs,
+          ModulationTargetParam::Feedback, ModulationTargetParam::ExciterDecay}) {
+        for (const bool runaway : {false, true}) {
+            auto make = [&] {
+                auto plugin = std::make_unique<quorvin::Quorvin>();
+                plugin->initialize({44100.0f, 1, 4096});
+                quorvin::params::QuorvinParams& p = *plugin->shared_params;
+                set(p.mix, 0.7);
+                set(p.node_count, 4.0);
+                set(p.exciter.exc_source, to_index(ExciterSourceParam::NoiseBurst));
+                set(p.exciter.exc_trigger_mode,
+                    to_index(quorvin::params::TriggerModeParam::Retrigger));
+                set(p.exciter.exc_retrig_rate, 40.0);
+                set(p.modulation.mod_target, to_index(target));
+                set(p.modulation.mod_depth, 0.7);
+                set(p.modulation.mod_rate, 7.0);
+                set(p.global_fb, runaway ? 1.2 : 0.9);
+                for (std::size_t k = 0; k < 4; ++k) {
+                    set(p.nodes[k].delay_ms, runaway ? 0.1 + 0.05 * k : 3.0 + 4.0 * k);
+                    set(p.nodes[k].gain, runaway ? 6.0 : 0.0);
+                    set(p.nodes[k].drive, runaway ? 0.0 : 0.3);
+                    if (runaway)
+                        set(p.nodes[k].filter_type,
+                            to_index(quorvin::params::FilterModeParam::Off));
+                }
+                return plugin;
+            };
+            auto whole = make();
+            auto single = make();
+            constexpr uint32_t block = 700;
+            const uint32_t note_at[] = {0, 1, 333, 699};
+            for (int b = 0; b < 12; ++b) {
+                StereoBlock expected(block);
+                for (uint32_t s = 0; s < block; ++s) {
+                    const float t = static_cast<float>(b * block + s);
+                    expected.left[s] = 0.2f * std::sin(0.05f * t);
+                    expected.right[s] = 0.1f * std::sin(0.031f * t);
+                }
+                StereoBlock got = expected;
+
+                fw::NoteQueue notes;
+                for (const uint32_t at : note_at)
+                    notes.push({fw::NoteEventKind::NoteOn, at, 60, 0.8f, 0});
+                fw::ProcessContext context{notes, {}};
+                fw::StereoBuffer view = got.view();
+                whole->process(view, context);
+
+                for (uint32_t s = 0; s < block; ++s) {
+                    fw::NoteQueue one;
+                    for (const uint32_t at : note_at) {
+                        if (at == s) one.push({fw::NoteEventKind::NoteOn, 0, 60, 0.8f, 0});
+                    }
+                    fw::ProcessContext one_context{one, {}};
+                    fw::StereoBuffer frame;
+                    frame.channels = {&expected.left[s], &expected.right[s]};
+                    frame.channel_count = 2;
+                    frame.frame_count = 1;
+                    single->process(frame, one_context);
+                }
+                for (uint32_t s = 0; s < block; ++s) {
+                    ASSERT_EQ(got.left[s], expected.left[s])
+                        << "target " << to_index(target) << (runaway ? ", runaway" : "")
+                        << ", block " << b << ", sample " << s;
+                    ASSERT_EQ(got.right[s], expected.right[s]) << s;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace plugin_test

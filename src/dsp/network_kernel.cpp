@@ -1,0 +1,452 @@
+#include "dsp/network_kernel.h"
+
+#include "dsp/delay.h"
+#include "dsp/filter.h"
+#include "dsp/network.h"
+#include "dsp/tanh.h"
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#define QUORVIN_X86_64 1
+#endif
+
+namespace quorvin::dsp {
+
+namespace {
+
+constexpr std::size_t width = NodeLanes::count;
+
+// One value per node. GCC's vector types: one register with AVX2, two
+// without, the same arithmetic either way.
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+typedef uint32_t U8 __attribute__((vector_size(32)));
+typedef double D8 __attribute__((vector_size(64)));
+typedef uint64_t U64x8 __attribute__((vector_size(64)));
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+
+template <class V, class T>
+[[gnu::always_inline]] inline V load(const T* from) {
+    V v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+template <class V, class T>
+[[gnu::always_inline]] inline void store(T* to, V v) {
+    std::memcpy(to, &v, sizeof v);
+}
+
+[[gnu::always_inline]] inline F8 bits_to_float(U8 bits) {
+    return std::bit_cast<F8>(bits);
+}
+[[gnu::always_inline]] inline U8 float_to_bits(F8 value) {
+    return std::bit_cast<U8>(value);
+}
+
+// Moves the cutoffs of the first n filters as set_filter_cutoffs does.
+[[gnu::always_inline]] inline void move_cutoffs(NodeLanes& lanes, const float* frequencies,
+                                                std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        lanes.cutoff[i] = MultiModeFilter::clamp_cutoff(frequencies[i], lanes.sample_rate[i]);
+    MultiModeFilter::CoefficientBatch c;
+    MultiModeFilter::batch_coefficients(lanes.cutoff, lanes.reciprocal_rate, lanes.resonance, n, c);
+    for (std::size_t i = 0; i < n; ++i) {
+        lanes.k[i] = c.k[i];
+        lanes.a1[i] = c.a1[i];
+        lanes.a2[i] = c.a2[i];
+        lanes.a3[i] = c.a3[i];
+    }
+}
+
+// Four taps of each of eight nodes (one row per node) as one tap across the
+// nodes (one vector per tap): two 4 × 4 transposes.
+struct Taps8 {
+    F8 y0, y1, y2, y3;
+};
+[[gnu::always_inline]] inline Taps8 transpose(const F4* rows) {
+    Taps8 out;
+    F4 half[2][4];
+    for (int h = 0; h < 2; ++h) {
+        const F4* r = rows + 4 * h;
+        const F4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+        const F4 t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+        const F4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+        const F4 t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+        half[h][0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+        half[h][1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+        half[h][2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+        half[h][3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    }
+    out.y0 = __builtin_shufflevector(half[0][0], half[1][0], 0, 1, 2, 3, 4, 5, 6, 7);
+    out.y1 = __builtin_shufflevector(half[0][1], half[1][1], 0, 1, 2, 3, 4, 5, 6, 7);
+    out.y2 = __builtin_shufflevector(half[0][2], half[1][2], 0, 1, 2, 3, 4, 5, 6, 7);
+    out.y3 = __builtin_shufflevector(half[0][3], half[1][3], 0, 1, 2, 3, 4, 5, 6, 7);
+    return out;
+}
+
+// What the owner feeds into every node at one sample: the feedback from
+// the previous sample's outputs, the inputs and the exciter's shares.
+struct Feed {
+    F8 gains[width]; // rows of the matrix
+    I8 left_in, right_in;
+    float inv_n, n_float, spread;
+    std::size_t n;
+
+    [[gnu::always_inline]] F8 operator()(FeedbackNetwork& net, const NetworkRun& run, std::size_t s,
+                                         F8 last) const {
+        float ramp = net.freeze_target;
+        if (net.freeze_ramp_remaining > 0.0f) {
+            net.freeze_ramp_remaining -= 1.0f;
+            const float t = 1.0f - net.freeze_ramp_remaining / net.freeze_ramp_length;
+            ramp = net.freeze_start +
+                   (net.freeze_target - net.freeze_start) * (3.0f - 2.0f * t) * (t * t);
+        }
+        if (run.feedbacks != nullptr) net.feedback = run.feedbacks[s];
+        const float gate = net.freeze_mode == FeedbackNetwork::Full ? 0.0f : 1.0f;
+        const float fbe = (net.frozen ? ramp : net.feedback) * (1.0f - net.damping);
+
+        // One source at a time, in the order of the nodes.
+        F8 acc{};
+        for (std::size_t i = 0; i < n; ++i)
+            acc += (gains[i] * last[i]) * fbe;
+        const float l = run.in_left[s] * gate;
+        const float r = run.in_right[s] * gate;
+        acc = left_in ? acc + l : acc;
+        acc = right_in ? acc + r : acc;
+
+        // The exciter shares always add up to x.
+        const float x = run.exciter[s] * gate;
+        float first_share;
+        float other_share;
+        if (spread <= 0.0f) {
+            first_share = x;
+            other_share = 0.0f;
+        } else if (spread < 1.0f && n > 1) {
+            first_share = x * ((inv_n - 1.0f) * spread + 1.0f);
+            other_share = x * spread / n_float;
+        } else {
+            first_share = x / n_float;
+            other_share = first_share;
+        }
+        F8 share = F8{} + other_share;
+        share[0] = first_share;
+        return acc + share;
+    }
+};
+
+// One network, `run.frames` samples, every node through exactly the
+// operations of Node::process and the network's routing, in their order.
+//
+// The nodes do not hear one another within a sample, so every stage runs
+// across all eight lanes at once (an inactive lane computes on zeros and is
+// never stored back). And a delay line's read does not need what was written
+// in the last `delay - 2` samples, so the samples run in sub-blocks: all
+// reads of a sub-block, then its filters, its waveshapers, and last the
+// outputs with the writes they feed, one sample after the other. Each sample
+// is fed (and its input written) right after the previous one's output, so
+// a sub-block of one sample is exactly the order of Node::process; longer
+// ones are only taken where the shortest delay leaves room for them.
+[[gnu::always_inline]] inline std::size_t run_network(FeedbackNetwork& net, NodeLanes& lanes,
+                                                      const NetworkRun& run) {
+    const std::size_t n = net.num_nodes < width ? net.num_nodes : width;
+    if (n == 0) {
+        for (std::size_t s = 0; s < run.frames; ++s)
+            run.out_left[s] = run.out_right[s] = 0.0f;
+        return run.frames;
+    }
+    if (run.frames == 0) return 0;
+
+    Feed feed;
+    I8 active{};
+    I8 soft_shaper{};
+    I8 bypassed{};
+    F8 pan_left{};
+    F8 pan_right{};
+    for (std::size_t k = 0; k < width; ++k) {
+        active[k] = k < n ? -1 : 0;
+        feed.left_in[k] = k < n && net.input_left[k] ? -1 : 0;
+        feed.right_in[k] = k < n && net.input_right[k] ? -1 : 0;
+        // A waveshaper that is on with the soft curve, or off: the two
+        // cases computed for all lanes at once. plain_soft(1) holds for
+        // exactly the first.
+        soft_shaper[k] = lanes.drive[k].plain_soft(1.0f) ? -1 : 0;
+        bypassed[k] = lanes.amount[k] < 0.001f ? -1 : 0;
+        pan_left[k] = net.pan_left[k];
+        pan_right[k] = net.pan_right[k];
+    }
+    for (std::size_t i = 0; i < width; ++i)
+        feed.gains[i] = load<F8>(net.matrix.gains[i].data());
+    feed.n = n;
+    feed.inv_n = 1.0f / static_cast<float>(n);
+    feed.n_float = static_cast<float>(n);
+    feed.spread = run.exciter_spread;
+
+    const I8 length = load<I8>(lanes.length);
+    const F8 length_f = __builtin_convertvector(length, F8);
+    // The longest delay a line takes, L - 4.
+    const F8 longest = length_f - 4.0f;
+    F8 delay = load<F8>(lanes.delay);
+    const F8 amount = load<F8>(lanes.amount);
+    const F8 output_gain = load<F8>(lanes.output_gain);
+    const F8 mute_coef = load<F8>(lanes.mute_coef);
+    const F8 mute_target = load<F8>(lanes.mute_target);
+    const U8 sign_flip = load<U8>(lanes.sign_flip);
+    const U8 low_pass = load<U8>(lanes.low_pass);
+    const U8 high_pass = load<U8>(lanes.high_pass);
+    const U8 band_pass = load<U8>(lanes.band_pass);
+    const U8 band_reject = load<U8>(lanes.band_reject);
+    const U8 filter_off = load<U8>(lanes.filter_off);
+    const I8 off = std::bit_cast<I8>(filter_off);
+    F8 a1 = load<F8>(lanes.a1);
+    F8 a2 = load<F8>(lanes.a2);
+    F8 a3 = load<F8>(lanes.a3);
+    F8 damping_k = load<F8>(lanes.k);
+    F8 ic1 = load<F8>(lanes.ic1);
+    F8 ic2 = load<F8>(lanes.ic2);
+    F8 mute_gain = load<F8>(lanes.mute_gain);
+    F8 last = load<F8>(lanes.last_output);
+    // The reads run ahead of the writes within a sub-block, each with its
+    // own position; the line's state is the reads'.
+    I8 read_pos = load<I8>(lanes.write_pos);
+    I8 wrapped{};
+    for (std::size_t k = 0; k < width; ++k)
+        wrapped[k] = lanes.wrapped[k] ? -1 : 0;
+    I8 write_pos = read_pos;
+    I8 write_wrapped = wrapped;
+    const U8 magnitude_mask = U8{} + 0x7fffffffu;
+    const I8 other = active & ~(soft_shaper | bypassed);
+    bool any_other = false;
+    for (std::size_t k = 0; k < width; ++k)
+        any_other |= other[k] != 0;
+
+    // A line's delay at sample s as set_delay_samples takes it: into
+    // [1, L - 4], NaN to 1; the inactive lanes keep theirs.
+    auto delay_at = [&](std::size_t s, F8 current) {
+        F8 d = load<F8>(run.delays + s * width);
+        d = d >= 1.0f ? d : F8{} + 1.0f;
+        d = d > longest ? longest : d;
+        return active ? d : current;
+    };
+
+    auto write = [&](F8 fed) {
+        alignas(32) float value[width];
+        alignas(32) int32_t at[width];
+        store(value, fed);
+        store(at, write_pos);
+        for (std::size_t k = 0; k < n; ++k) {
+            float* const line = lanes.line[k];
+            line[at[k]] = value[k];
+            if (at[k] < static_cast<int32_t>(InterpolatedDelay::mirrored))
+                line[lanes.length[k] + at[k]] = value[k];
+        }
+        const I8 next = write_pos + 1;
+        const I8 came_round = (next == length) & active;
+        write_pos = active ? (came_round ? I8{} : next) : write_pos;
+        write_wrapped |= came_round;
+    };
+    write(feed(net, run, 0, last));
+
+    constexpr std::size_t most = NodeLanes::sub_block;
+    F8* const ys = reinterpret_cast<F8*>(lanes.scratch);
+    // The filters' states after each sample, for a run that stops early.
+    F8* const ic1_after = ys + most;
+    F8* const ic2_after = ic1_after + most;
+    std::size_t done = run.frames;
+    for (std::size_t start = 0; start < done;) {
+        // The sub-block: as long as every delay it reads at leaves room.
+        std::size_t m = run.frames - start < most ? run.frames - start : most;
+        F8 shortest = active ? delay : longest;
+        if (run.delays != nullptr) {
+            for (std::size_t s = 0; s < m; ++s) {
+                const F8 d = delay_at(start + s, shortest);
+                shortest = d < shortest ? d : shortest;
+            }
+        }
+        float low = shortest[0];
+        for (std::size_t k = 1; k < width; ++k)
+            low = shortest[k] < low ? shortest[k] : low;
+        const int32_t room = low >= 4.0f ? static_cast<int32_t>(low) - 3 : 1;
+        if (static_cast<std::size_t>(room) < m) m = static_cast<std::size_t>(room);
+
+        // Reads: positions and taps as InterpolatedDelay finds them.
+        for (std::size_t s = 0; s < m; ++s) {
+            if (run.delays != nullptr) delay = delay_at(start + s, delay);
+            F8 p = __builtin_convertvector(read_pos, F8) - delay;
+            p = p < 0.0f ? p + length_f : p;
+            const I8 whole = __builtin_convertvector(p, I8);
+            const F8 t = p - __builtin_convertvector(whole, F8);
+            const I8 first = whole - 1 < 0 ? length - 1 : whole - 1;
+            I8 next = read_pos + 1;
+            const I8 came_round = (next == length) & active;
+            next = came_round ? I8{} : next;
+            wrapped |= came_round;
+            // Taps older than the last reset read as 0 (see InterpolatedDelay).
+            const I8 stale = active & ~(wrapped | (first + 3 < next));
+            F4 rows[width];
+            for (std::size_t k = 0; k < n; ++k)
+                rows[k] = load<F4>(lanes.line[k] + first[k]);
+            for (std::size_t k = n; k < width; ++k)
+                rows[k] = F4{};
+            bool any_stale = false;
+            for (std::size_t k = 0; k < width; ++k)
+                any_stale |= stale[k] != 0;
+            if (any_stale) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (!stale[k]) continue;
+                    I4 index = I4{0, 1, 2, 3} + first[k];
+                    index = index >= length[k] ? index - length[k] : index;
+                    rows[k] = index < next[k] ? rows[k] : F4{};
+                }
+            }
+            read_pos = active ? next : read_pos;
+            const Taps8 taps = transpose(rows);
+            ys[s] = InterpolatedDelay::interpolate(taps.y0, taps.y1, taps.y2, taps.y3, t);
+        }
+
+        // The state-variable filters: every output formed, the mode's kept;
+        // a filter that is off passes its input and keeps its state.
+        for (std::size_t s = 0; s < m; ++s) {
+            if (run.cutoffs != nullptr) {
+                move_cutoffs(lanes, run.cutoffs + (start + s) * width, n);
+                a1 = load<F8>(lanes.a1);
+                a2 = load<F8>(lanes.a2);
+                a3 = load<F8>(lanes.a3);
+                damping_k = load<F8>(lanes.k);
+            }
+            const F8 y = ys[s];
+            const F8 w = y - ic2;
+            const F8 bp = a1 * ic1 + a2 * w;
+            const F8 lp = ic2 + a2 * ic1 + a3 * w;
+            const F8 hp = y - damping_k * bp - lp;
+            ic1 = off ? ic1 : 2.0f * bp - ic1;
+            ic2 = off ? ic2 : 2.0f * lp - ic2;
+            ic1_after[s] = ic1;
+            ic2_after[s] = ic2;
+            ys[s] = bits_to_float((float_to_bits(lp) & low_pass) | (float_to_bits(hp) & high_pass) |
+                                  (float_to_bits(bp) & band_pass) |
+                                  (float_to_bits(hp + lp) & band_reject) |
+                                  (float_to_bits(y) & filter_off));
+        }
+
+        // The waveshapers: the soft curve (precise_tanh and its mix) for all
+        // lanes at once, any other curve through its own waveshaper.
+        for (std::size_t s = 0; s < m; ++s) {
+            const F8 y = ys[s];
+            const F8 gained = Drive::pre_gain(amount, y);
+            const U8 sign = float_to_bits(gained) & ~magnitude_mask;
+            const F8 magnitude = bits_to_float(float_to_bits(gained) & magnitude_mask);
+            const D8 curve =
+                tanh_detail::of_magnitude_of<D8, U64x8>(__builtin_convertvector(magnitude, D8));
+            const F8 rounded = __builtin_convertvector(curve, F8);
+            F8 soft = bits_to_float(float_to_bits(rounded) | sign);
+            // What tanh_detail::finish settles apart: beyond 10 the result
+            // is ±1; below 2^-12, and for NaN, the argument itself.
+            const I8 beyond = magnitude > 10.0f;
+            const I8 own = (magnitude < 0x1p-12f) | ~((magnitude <= 10.0f) | beyond);
+            soft = beyond ? bits_to_float(float_to_bits(F8{} + 1.0f) | sign) : soft;
+            soft = own ? gained : soft;
+            F8 shaped = Drive::mix(amount, y, soft);
+            shaped = bypassed ? y : shaped;
+            if (any_other) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (other[k]) shaped[k] = lanes.drive[k].process(y[k]);
+                }
+            }
+            ys[s] = shaped;
+        }
+
+        // Mute slew, gain, polarity and the pan; then the next sample's feed.
+        for (std::size_t s = 0; s < m; ++s) {
+            mute_gain += (mute_target - mute_gain) * mute_coef;
+            const F8 scaled = ys[s] * output_gain;
+            last = mute_gain * bits_to_float(float_to_bits(scaled) ^ sign_flip);
+            alignas(32) float to_left[width];
+            alignas(32) float to_right[width];
+            store(to_left, pan_left * last);
+            store(to_right, pan_right * last);
+            float left = 0.0f;
+            float right = 0.0f;
+            for (std::size_t k = 0; k < n; ++k) {
+                left += to_left[k];
+                right += to_right[k];
+            }
+            const std::size_t at = start + s;
+            const float out_left = net.normalization * left;
+            const float out_right = net.normalization * right;
+            run.out_left[at] = out_left;
+            run.out_right[at] = out_right;
+            if (!(std::fabs(out_left) <= run.stop_above &&
+                  std::fabs(out_right) <= run.stop_above)) {
+                // Stops here: everything a later sample of the sub-block
+                // moved goes back to where this one left it.
+                done = at + 1;
+                ic1 = ic1_after[s];
+                ic2 = ic2_after[s];
+                if (run.delays != nullptr) delay = delay_at(at, delay);
+                if (run.cutoffs != nullptr) move_cutoffs(lanes, run.cutoffs + at * width, n);
+                break;
+            }
+            if (at + 1 < run.frames) write(feed(net, run, at + 1, last));
+        }
+        start += m;
+    }
+
+    store(lanes.ic1, ic1);
+    store(lanes.ic2, ic2);
+    store(lanes.mute_gain, mute_gain);
+    store(lanes.last_output, last);
+    // The writes end where the reads do, or, after a stop, where the last
+    // sample left the lines.
+    store(lanes.write_pos, write_pos);
+    store(lanes.delay, delay);
+    for (std::size_t k = 0; k < width; ++k)
+        lanes.wrapped[k] = write_wrapped[k] != 0 ? 1 : 0;
+    return done;
+}
+
+std::size_t run_baseline(FeedbackNetwork& network, NodeLanes& lanes, const NetworkRun& run) {
+    return run_network(network, lanes, run);
+}
+
+#if QUORVIN_X86_64 && defined(__GNUC__)
+// The same code with 256-bit vectors. No fused multiply-add: the results
+// stay those of the baseline bit for bit.
+[[gnu::target("avx2")]] std::size_t run_avx2(FeedbackNetwork& network, NodeLanes& lanes,
+                                             const NetworkRun& run) {
+    return run_network(network, lanes, run);
+}
+#endif
+
+} // namespace
+
+bool cpu_has_avx2() {
+#if QUORVIN_X86_64 && defined(__GNUC__)
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
+NetworkKernel network_kernel(KernelIsa isa) {
+#if QUORVIN_X86_64 && defined(__GNUC__)
+    if (isa == KernelIsa::Avx2 && cpu_has_avx2()) return run_avx2;
+#endif
+    (void)isa;
+    return run_baseline;
+}
+
+NetworkKernel select_network_kernel() {
+    return network_kernel(cpu_has_avx2() ? KernelIsa::Avx2 : KernelIsa::Baseline);
+}
+
+} // namespace quorvin::dsp
