@@ -99,6 +99,20 @@ struct MultiModeFilter {
         }
     }
 
+    // The coefficients from a tangent g already within [0, max] and the
+    // resonance; for floats or vectors of floats.
+    template <class T>
+    struct CoefficientsOf {
+        T k, a1, a2, a3;
+    };
+    template <class T>
+    static CoefficientsOf<T> coefficients_of(T g, T resonance) {
+        const T k = 2.0f - 1.9f * resonance;
+        const T a1 = 1.0f / ((k + g) * g + 1.0f);
+        const T a2 = a1 * g;
+        return {k, a1, a2, a2 * g};
+    }
+
     static float clamp_cutoff(float frequency, float rate) {
         const float low = frequency >= 20.0f ? frequency : 20.0f;
         const float high = 0.49f * rate;
@@ -159,10 +173,8 @@ private:
         // Both comparisons always run (& rather than &&), so a batch of these
         // stays free of branches and vectorises.
         if (!((g >= 0.0f) & (g <= 3.4028235e38f))) g = 0.0f;
-        const float k = 2.0f - 1.9f * resonance;
-        const float a1 = 1.0f / ((k + g) * g + 1.0f);
-        const float a2 = a1 * g;
-        return {k, a1, a2, a2 * g};
+        const auto c = coefficients_of(g, resonance);
+        return {c.k, c.a1, c.a2, c.a3};
     }
 
     // pi × cutoff / sample_rate through the stored reciprocal, refreshed

@@ -10,8 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 
 #if defined(__x86_64__) || defined(_M_X64)
+#include <xmmintrin.h>
 #define QUORVIN_X86_64 1
 #endif
 
@@ -49,19 +51,49 @@ template <class V, class T>
     return std::bit_cast<U8>(value);
 }
 
-// Moves the cutoffs of the first n filters as set_filter_cutoffs does.
-[[gnu::always_inline]] inline void move_cutoffs(NodeLanes& lanes, const float* frequencies,
-                                                std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        lanes.cutoff[i] = MultiModeFilter::clamp_cutoff(frequencies[i], lanes.sample_rate[i]);
-    MultiModeFilter::CoefficientBatch c;
-    MultiModeFilter::batch_coefficients(lanes.cutoff, lanes.reciprocal_rate, lanes.resonance, n, c);
-    for (std::size_t i = 0; i < n; ++i) {
-        lanes.k[i] = c.k[i];
-        lanes.a1[i] = c.a1[i];
-        lanes.a2[i] = c.a2[i];
-        lanes.a3[i] = c.a3[i];
+typedef int64_t I64x8 __attribute__((vector_size(64)));
+
+// Whether any lane of the mask is set.
+[[gnu::always_inline]] inline bool any(I8 mask) {
+    const I4 low = __builtin_shufflevector(mask, mask, 0, 1, 2, 3);
+    const I4 high = __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
+#if QUORVIN_X86_64
+    return _mm_movemask_ps(std::bit_cast<__m128>(low | high)) != 0;
+#else
+    const I4 both = low | high;
+    return (both[0] | both[1] | both[2] | both[3]) != 0;
+#endif
+}
+
+// A filter's cutoff and the coefficients it gives, across the lanes.
+struct Tuning {
+    F8 cutoff, k, a1, a2, a3;
+};
+
+// set_filter_cutoffs on the active lanes, the others kept: exactly the
+// clamp, tangent argument, tangent and coefficients of MultiModeFilter.
+[[gnu::always_inline]] inline Tuning tune(const Tuning& current, const float* frequencies,
+                                          I8 active, F8 sample_rate, D8 reciprocal_rate,
+                                          F8 resonance) {
+    const F8 f = load<F8>(frequencies);
+    const F8 low = f >= 20.0f ? f : F8{} + 20.0f;
+    const F8 high = 0.49f * sample_rate;
+    const F8 cutoff = low <= high ? low : high;
+    const F8 omega = std::numbers::pi_v<float> * cutoff;
+    const F8 x = __builtin_convertvector(__builtin_convertvector(omega, D8) * reciprocal_rate, F8);
+    const D8 wide = __builtin_convertvector(x, D8);
+    F8 g = __builtin_convertvector(tan_detail::approximation_of<D8, U64x8>(wide), F8);
+    const I64x8 in_range = (wide >= 0.0) & (wide < tan_detail::half_pi_hi);
+    const I8 outside = active & ~__builtin_convertvector(in_range, I8);
+    if (any(outside)) {
+        for (std::size_t k = 0; k < width; ++k) {
+            if (outside[k]) g[k] = std::tan(x[k]);
+        }
     }
+    g = (g >= 0.0f) & (g <= 3.4028235e38f) ? g : F8{};
+    const auto c = MultiModeFilter::coefficients_of(g, resonance);
+    return {active ? cutoff : current.cutoff, active ? c.k : current.k, active ? c.a1 : current.a1,
+            active ? c.a2 : current.a2, active ? c.a3 : current.a3};
 }
 
 // Four taps of each of eight nodes (one row per node) as one tap across the
@@ -203,10 +235,15 @@ struct Feed {
     const U8 band_reject = load<U8>(lanes.band_reject);
     const U8 filter_off = load<U8>(lanes.filter_off);
     const I8 off = std::bit_cast<I8>(filter_off);
-    F8 a1 = load<F8>(lanes.a1);
-    F8 a2 = load<F8>(lanes.a2);
-    F8 a3 = load<F8>(lanes.a3);
-    F8 damping_k = load<F8>(lanes.k);
+    Tuning tuning{load<F8>(lanes.cutoff), load<F8>(lanes.k), load<F8>(lanes.a1), load<F8>(lanes.a2),
+                  load<F8>(lanes.a3)};
+    const F8 sample_rate = load<F8>(lanes.sample_rate);
+    const D8 reciprocal_rate = load<D8>(lanes.reciprocal_rate);
+    const F8 resonance = load<F8>(lanes.resonance);
+    auto tune_at = [&](std::size_t s) {
+        tuning =
+            tune(tuning, run.cutoffs + s * width, active, sample_rate, reciprocal_rate, resonance);
+    };
     F8 ic1 = load<F8>(lanes.ic1);
     F8 ic2 = load<F8>(lanes.ic2);
     F8 mute_gain = load<F8>(lanes.mute_gain);
@@ -221,9 +258,7 @@ struct Feed {
     I8 write_wrapped = wrapped;
     const U8 magnitude_mask = U8{} + 0x7fffffffu;
     const I8 other = active & ~(soft_shaper | bypassed);
-    bool any_other = false;
-    for (std::size_t k = 0; k < width; ++k)
-        any_other |= other[k] != 0;
+    const bool any_other = any(other);
 
     // A line's delay at sample s as set_delay_samples takes it: into
     // [1, L - 4], NaN to 1; the inactive lanes keep theirs.
@@ -293,10 +328,7 @@ struct Feed {
                 rows[k] = load<F4>(lanes.line[k] + first[k]);
             for (std::size_t k = n; k < width; ++k)
                 rows[k] = F4{};
-            bool any_stale = false;
-            for (std::size_t k = 0; k < width; ++k)
-                any_stale |= stale[k] != 0;
-            if (any_stale) {
+            if (any(stale)) {
                 for (std::size_t k = 0; k < n; ++k) {
                     if (!stale[k]) continue;
                     I4 index = I4{0, 1, 2, 3} + first[k];
@@ -312,18 +344,13 @@ struct Feed {
         // The state-variable filters: every output formed, the mode's kept;
         // a filter that is off passes its input and keeps its state.
         for (std::size_t s = 0; s < m; ++s) {
-            if (run.cutoffs != nullptr) {
-                move_cutoffs(lanes, run.cutoffs + (start + s) * width, n);
-                a1 = load<F8>(lanes.a1);
-                a2 = load<F8>(lanes.a2);
-                a3 = load<F8>(lanes.a3);
-                damping_k = load<F8>(lanes.k);
-            }
+            if (run.cutoffs != nullptr) tune_at(start + s);
+            const Tuning& c = tuning;
             const F8 y = ys[s];
             const F8 w = y - ic2;
-            const F8 bp = a1 * ic1 + a2 * w;
-            const F8 lp = ic2 + a2 * ic1 + a3 * w;
-            const F8 hp = y - damping_k * bp - lp;
+            const F8 bp = c.a1 * ic1 + c.a2 * w;
+            const F8 lp = ic2 + c.a2 * ic1 + c.a3 * w;
+            const F8 hp = y - c.k * bp - lp;
             ic1 = off ? ic1 : 2.0f * bp - ic1;
             ic2 = off ? ic2 : 2.0f * lp - ic2;
             ic1_after[s] = ic1;
@@ -389,7 +416,7 @@ struct Feed {
                 ic1 = ic1_after[s];
                 ic2 = ic2_after[s];
                 if (run.delays != nullptr) delay = delay_at(at, delay);
-                if (run.cutoffs != nullptr) move_cutoffs(lanes, run.cutoffs + at * width, n);
+                if (run.cutoffs != nullptr) tune_at(at);
                 break;
             }
             if (at + 1 < run.frames) write(feed(net, run, at + 1, last));
@@ -397,6 +424,11 @@ struct Feed {
         start += m;
     }
 
+    store(lanes.cutoff, tuning.cutoff);
+    store(lanes.k, tuning.k);
+    store(lanes.a1, tuning.a1);
+    store(lanes.a2, tuning.a2);
+    store(lanes.a3, tuning.a3);
     store(lanes.ic1, ic1);
     store(lanes.ic2, ic2);
     store(lanes.mute_gain, mute_gain);

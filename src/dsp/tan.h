@@ -20,26 +20,36 @@ constexpr bool in_range(double a) {
 // b where `mask` is all ones, a where it is zero, chosen on the bits: with
 // floating-point exceptions observable the compiler does not turn a ?: of
 // doubles into a vector select, but it does vectorise these integer steps.
+// For doubles, or for vectors of doubles with `Bits` the vector of uint64_t
+// of the same width.
+template <class T, class Bits>
+inline T select_of(Bits mask, T a, T b) {
+    return std::bit_cast<T>((std::bit_cast<Bits>(b) & mask) | (std::bit_cast<Bits>(a) & ~mask));
+}
 inline double select(uint64_t mask, double a, double b) {
-    return std::bit_cast<double>((std::bit_cast<uint64_t>(b) & mask) |
-                                 (std::bit_cast<uint64_t>(a) & ~mask));
+    return select_of<double, uint64_t>(mask, a, b);
 }
 
 // The approximation alone, for a in [0, pi/2), before its rounding to float.
 // Free of branches so that a loop over several arguments vectorises; other
-// arguments give meaningless values.
-inline double approximation(double a) {
+// arguments give meaningless values. For doubles or vectors of them (see
+// select_of).
+template <class T, class Bits>
+inline T approximation_of(T a) {
     // All ones where a > pi/4: the sign of pi/4 - a (which is +0 at equality).
-    const uint64_t folded = uint64_t{0} - (std::bit_cast<uint64_t>(quarter_pi - a) >> 63);
+    const Bits folded = Bits{} - (std::bit_cast<Bits>(quarter_pi - a) >> 63);
     // For a >= pi/4 the subtraction is exact (Sterbenz), so r keeps the full
     // precision of pi/2 - a.
-    const double r = select(folded, a, (half_pi_hi - a) + half_pi_lo);
-    const double z = r * r;
+    const T r = select_of<T, Bits>(folded, a, (half_pi_hi - a) + half_pi_lo);
+    const T z = r * r;
     // The convergent after the term 15, written as r × N(z) / D(z).
-    const double n = r * (1.0 + z * (-2.0 / 15.0 + z * (2.0 / 585.0 + z * (-4.0 / 225225.0))));
-    const double d =
+    const T n = r * (1.0 + z * (-2.0 / 15.0 + z * (2.0 / 585.0 + z * (-4.0 / 225225.0))));
+    const T d =
         1.0 + z * (-7.0 / 15.0 + z * (1.0 / 39.0 + z * (-2.0 / 6435.0 + z * (1.0 / 2027025.0))));
-    return select(folded, n, d) / select(folded, d, n);
+    return select_of<T, Bits>(folded, n, d) / select_of<T, Bits>(folded, d, n);
+}
+inline double approximation(double a) {
+    return approximation_of<double, uint64_t>(a);
 }
 
 } // namespace tan_detail
