@@ -75,6 +75,58 @@ void BM_Process(benchmark::State& state) {
 
 BENCHMARK(BM_Process)->Arg(32)->Arg(128)->Arg(512)->Unit(benchmark::kMicrosecond);
 
+// Default settings, blocks of 128: one instance playing (a quiet sine at its input keeps the
+// network busy) and one idle, a while after its last note died away. The idle one should cost
+// a small fraction of the busy one.
+void run_default(benchmark::State& state, bool idle) {
+    constexpr uint32_t frames = 128;
+    auto plugin = std::make_unique<quorvin::Quorvin>();
+    plugin->initialize({sample_rate, frames, frames});
+    std::vector<float> left(frames), right(frames);
+    fw::NoteQueue notes;
+    notes.push({fw::NoteEventKind::NoteOn, 0, 60, 0.9f, 0});
+    notes.push({fw::NoteEventKind::NoteOff, 64, 60, 0.0f, 0});
+    fw::DenormalGuard guard;
+    uint64_t block = 0;
+    auto process = [&] {
+        for (uint32_t s = 0; s < frames; ++s) {
+            const float t = static_cast<float>(block * frames + s);
+            left[s] = right[s] = idle ? 0.0f : 0.1f * std::sin(0.01f * t);
+        }
+        ++block;
+        fw::StereoBuffer buffer;
+        buffer.channels = {left.data(), right.data()};
+        buffer.channel_count = 2;
+        buffer.frame_count = frames;
+        fw::ProcessContext context{notes, {120.0}};
+        plugin->process(buffer, context);
+    };
+    // The note dies away (at most a minute of audio).
+    for (int i = 0; i < 60 * 48000 / static_cast<int>(frames); ++i) {
+        process();
+        if (idle && plugin->network.is_silent()) break;
+    }
+    if (idle && !plugin->network.is_silent()) state.SkipWithError("the network never fell silent");
+    for (auto _ : state) {
+        process();
+        benchmark::ClobberMemory();
+    }
+    const double samples = static_cast<double>(state.iterations()) * frames;
+    state.SetItemsProcessed(static_cast<int64_t>(samples));
+    state.counters["realtime_factor"] =
+        benchmark::Counter(samples / sample_rate, benchmark::Counter::kIsRate);
+}
+
+void BM_ProcessDefaultBusy(benchmark::State& state) {
+    run_default(state, false);
+}
+BENCHMARK(BM_ProcessDefaultBusy)->Unit(benchmark::kMicrosecond);
+
+void BM_ProcessDefaultIdle(benchmark::State& state) {
+    run_default(state, true);
+}
+BENCHMARK(BM_ProcessDefaultIdle)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -11,8 +11,9 @@ namespace quorvin::dsp {
 // Circular delay line with four-point Catmull-Rom reads.
 //
 // A reset costs the same however much was written: the line remembers where
-// writing began after it and reads every older sample as 0, exactly as if the
-// memory had been cleared (non-finite leftovers included). The first three
+// writing began after it (its origin) and reads every older sample as 0,
+// exactly as if the memory had been cleared (non-finite leftovers included).
+// `forget` does the same without moving the write position. The first three
 // samples are mirrored past the end of the buffer, so the four taps of any
 // read lie side by side in memory.
 struct InterpolatedDelay {
@@ -53,12 +54,11 @@ struct InterpolatedDelay {
         if (write_pos < mirrored) data[buffer.size() + write_pos] = input;
     }
 
-    // Moves the write position on by one, wrapping at the end.
+    // Moves the write position on by one, wrapping at the end; back at the
+    // origin, every sample has been written since the last reset.
     void advance() {
-        if (++write_pos == buffer.size()) {
-            write_pos = 0;
-            wrapped_ = true;
-        }
+        if (++write_pos == buffer.size()) write_pos = 0;
+        if (write_pos == origin_) wrapped_ = true;
     }
 
     // Index of the first of the four taps of a read `delay` samples behind
@@ -99,20 +99,35 @@ struct InterpolatedDelay {
         return taps;
     }
 
+    // How far `index` (below L) lies after the origin, around the circle.
+    static int32_t since_origin(int32_t index, int32_t origin, int32_t length) {
+        const int32_t distance = index - origin;
+        return distance < 0 ? distance + length : distance;
+    }
+
     // Whether the four taps from `first` on were all written since the last
     // reset. Only in the first moments after a reset (and with the shortest
     // delays) is any of them older.
     bool all_fresh(int32_t first) const {
-        return wrapped_ || static_cast<std::size_t>(first) + 3 < write_pos;
+        const int32_t length = static_cast<int32_t>(buffer.size());
+        const int32_t origin = static_cast<int32_t>(origin_);
+        return wrapped_ || since_origin(first, origin, length) + 3 <
+                               since_origin(static_cast<int32_t>(write_pos), origin, length);
     }
 
     // The sample at `index` (a mirror index counts as its original) as reads
-    // see it: 0 unless written since the last reset. Until the line wraps
-    // after a reset, exactly the indexes before the write position have been.
+    // see it: 0 unless written since the last reset. Until the line comes
+    // round to its origin, exactly the indexes from the origin up to the
+    // write position have been.
     float sample(std::size_t index) const {
-        const std::size_t length = buffer.size();
-        const std::size_t logical = index >= length ? index - length : index;
-        return wrapped_ || logical < write_pos ? buffer[index] : 0.0f;
+        const int32_t length = static_cast<int32_t>(buffer.size());
+        const int32_t origin = static_cast<int32_t>(origin_);
+        const int32_t wrapped_index =
+            static_cast<int32_t>(index >= buffer.size() ? index - buffer.size() : index);
+        const bool written =
+            wrapped_ || since_origin(wrapped_index, origin, length) <
+                            since_origin(static_cast<int32_t>(write_pos), origin, length);
+        return written ? buffer[index] : 0.0f;
     }
 
     // Catmull-Rom through the taps; for floats or vectors of floats.
@@ -132,20 +147,30 @@ struct InterpolatedDelay {
     // sample rate stay.
     void reset() {
         write_pos = 0;
+        forget();
+    }
+
+    // Forgets every sample written so far, as `reset` does, but keeps the
+    // write position.
+    void forget() {
+        origin_ = write_pos;
         wrapped_ = false;
     }
 
-    // Whether the line has come round to its start since the last reset.
+    // Whether the line has come round to its origin since the last reset.
     bool wrapped() const { return wrapped_; }
+    std::size_t origin() const { return origin_; }
 
-    // Takes back a write position (and whether the line has wrapped since
-    // its reset) from an owner that ran the line itself.
-    void restore_position(std::size_t position, bool wrapped) {
+    // Takes back the write position, origin and whether the line has come
+    // round from an owner that ran the line itself.
+    void restore_position(std::size_t position, std::size_t origin, bool wrapped) {
         write_pos = position;
+        origin_ = origin;
         wrapped_ = wrapped;
     }
 
 private:
+    std::size_t origin_ = 0;
     bool wrapped_ = false;
 };
 

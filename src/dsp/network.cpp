@@ -19,6 +19,7 @@ void ConnectionMatrix::set_full_mesh(std::size_t n, float gain) {
 }
 
 FeedbackNetwork::FeedbackNetwork(std::size_t max_delay_samples) {
+    quiet_.fill(NodeLanes::long_quiet);
     nodes.reserve(max_nodes);
     for (std::size_t i = 0; i < max_nodes; ++i)
         nodes.emplace_back(max_delay_samples);
@@ -86,6 +87,16 @@ std::array<float, FeedbackNetwork::max_nodes> FeedbackNetwork::get_node_levels()
     return levels;
 }
 
+bool FeedbackNetwork::is_silent() const {
+    for (std::size_t k = 0; k < num_nodes && k < max_nodes; ++k) {
+        const Node& node = nodes[k];
+        if (dirty_[k] != 0 || node.filter.ic1eq != 0.0f || node.filter.ic2eq != 0.0f ||
+            node.last_output != 0.0f)
+            return false;
+    }
+    return true;
+}
+
 void FeedbackNetwork::set_sample_rate(float sample_rate) {
     for (auto& node : nodes)
         node.set_sample_rate(sample_rate);
@@ -110,6 +121,9 @@ void FeedbackNetwork::load_lanes() {
         l.length[k] = static_cast<int32_t>(delay.buffer.size());
         l.delay[k] = delay.delay_samples;
         l.write_pos[k] = static_cast<int32_t>(delay.write_pos);
+        l.origin[k] = static_cast<int32_t>(delay.origin());
+        l.quiet[k] = quiet_[k];
+        l.dirty[k] = dirty_[k];
         l.wrapped[k] = delay.wrapped() ? 1 : 0;
 
         MultiModeFilter& filter = node.filter;
@@ -150,7 +164,10 @@ void FeedbackNetwork::store_lanes(const NetworkRun& run) {
     const std::size_t n = std::min(num_nodes, max_nodes);
     for (std::size_t k = 0; k < n; ++k) {
         Node& node = nodes[k];
-        node.delay.restore_position(static_cast<std::size_t>(l.write_pos[k]), l.wrapped[k] != 0);
+        node.delay.restore_position(static_cast<std::size_t>(l.write_pos[k]),
+                                    static_cast<std::size_t>(l.origin[k]), l.wrapped[k] != 0);
+        quiet_[k] = l.quiet[k];
+        dirty_[k] = l.dirty[k];
         node.filter.ic1eq = l.ic1[k];
         node.filter.ic2eq = l.ic2[k];
         if (run.delays != nullptr) node.delay.delay_samples = l.delay[k];
@@ -169,6 +186,8 @@ void FeedbackNetwork::store_lanes(const NetworkRun& run) {
 void FeedbackNetwork::reset() {
     for (auto& node : nodes)
         node.reset();
+    quiet_.fill(NodeLanes::long_quiet);
+    dirty_.fill(0);
     freeze_mode = Off;
     frozen = false;
     freeze_target = freeze_start;

@@ -32,6 +32,15 @@ struct ConnectionMatrix {
 // included) in constant time, so it is safe at any moment on the audio thread.
 struct FeedbackNetwork {
     static constexpr std::size_t max_nodes = ConnectionMatrix::max_nodes;
+    // The silence floor, far below anything audible. After a sample at which
+    // every active node has been fed nothing louder than this in magnitude
+    // for longer than its delay reaches back, and its filter states and
+    // output are below it too, the network clears those nodes (as `reset`
+    // does, keeping the delay lines' positions). From then on, while the
+    // inputs and the exciter bring nothing but zeros, it stays exactly silent
+    // and skips its arithmetic; the freeze ramp, the mute slews and the
+    // moved settings still follow time.
+    static constexpr float silence_floor = 1e-30f;
 
     enum FreezeMode : uint8_t { Off = 0, Full = 1, WithInput = 2, Partial = 3 };
 
@@ -83,6 +92,10 @@ struct FeedbackNetwork {
         MultiModeFilter::set_cutoffs(filters.data(), frequencies, count);
     }
 
+    // Whether the active nodes hold exactly nothing: cleared, or silent since
+    // (see silence_floor).
+    bool is_silent() const;
+
     // |last output| of each active node, 0 for the inactive ones.
     std::array<float, max_nodes> get_node_levels() const;
 
@@ -125,6 +138,9 @@ private:
     void store_lanes(const NetworkRun& run);
 
     NodeLanes lanes_;
+    // Silence, per node: see NodeLanes.
+    std::array<int32_t, max_nodes> quiet_;
+    std::array<int32_t, max_nodes> dirty_{};
 };
 
 static_assert(Resettable<FeedbackNetwork>);

@@ -65,6 +65,26 @@ typedef int64_t I64x8 __attribute__((vector_size(64)));
 #endif
 }
 
+// How far each index lies after its line's origin, around the circle.
+[[gnu::always_inline]] inline I8 since_origin(I8 index, I8 origin, I8 length) {
+    const I8 distance = index - origin;
+    return distance < 0 ? distance + length : distance;
+}
+
+// Whether every active node holds exactly nothing: no sample but 0 written
+// since it was last cleared, and its filter and output at 0.
+[[gnu::always_inline]] inline bool is_clean(I8 active, I8 dirty, F8 ic1, F8 ic2, F8 last) {
+    return !any(active & (dirty | (ic1 != 0.0f) | (ic2 != 0.0f) | (last != 0.0f)));
+}
+
+// Whether the run brings nothing in: every input and exciter sample 0.
+[[gnu::always_inline]] inline bool all_zero(const NetworkRun& run) {
+    bool nonzero = false;
+    for (std::size_t s = 0; s < run.frames; ++s)
+        nonzero |= (run.in_left[s] != 0.0f) | (run.in_right[s] != 0.0f) | (run.exciter[s] != 0.0f);
+    return !nonzero;
+}
+
 // A filter's cutoff and the coefficients it gives, across the lanes.
 struct Tuning {
     F8 cutoff, k, a1, a2, a3;
@@ -251,11 +271,18 @@ struct Feed {
     // The reads run ahead of the writes within a sub-block, each with its
     // own position; the line's state is the reads'.
     I8 read_pos = load<I8>(lanes.write_pos);
+    I8 origin = load<I8>(lanes.origin);
     I8 wrapped{};
     for (std::size_t k = 0; k < width; ++k)
         wrapped[k] = lanes.wrapped[k] ? -1 : 0;
     I8 write_pos = read_pos;
     I8 write_wrapped = wrapped;
+    // Silence: how many quiet samples each line took in a row, and whether
+    // it took anything but 0 since it was last cleared.
+    I8 quiet = load<I8>(lanes.quiet);
+    I8 dirty = load<I8>(lanes.dirty);
+    const F8 floor = F8{} + FeedbackNetwork::silence_floor;
+    const I8 long_quiet = I8{} + NodeLanes::long_quiet;
     const U8 magnitude_mask = U8{} + 0x7fffffffu;
     const I8 other = active & ~(soft_shaper | bypassed);
     const bool any_other = any(other);
@@ -280,11 +307,66 @@ struct Feed {
             if (at[k] < static_cast<int32_t>(InterpolatedDelay::mirrored))
                 line[lanes.length[k] + at[k]] = value[k];
         }
-        const I8 next = write_pos + 1;
-        const I8 came_round = (next == length) & active;
-        write_pos = active ? (came_round ? I8{} : next) : write_pos;
-        write_wrapped |= came_round;
+        I8 next = write_pos + 1;
+        next = next == length ? I8{} : next;
+        write_wrapped |= (next == origin) & active;
+        write_pos = active ? next : write_pos;
+        const F8 magnitude = bits_to_float(float_to_bits(fed) & magnitude_mask);
+        const I8 counted = quiet < long_quiet ? quiet + 1 : quiet;
+        quiet = active ? (magnitude < floor ? counted : I8{}) : quiet;
+        dirty |= active & (fed != 0.0f);
     };
+
+    std::size_t done = run.frames;
+    // The state back into the lanes; the samples run.
+    auto finish = [&] {
+        store(lanes.cutoff, tuning.cutoff);
+        store(lanes.k, tuning.k);
+        store(lanes.a1, tuning.a1);
+        store(lanes.a2, tuning.a2);
+        store(lanes.a3, tuning.a3);
+        store(lanes.ic1, ic1);
+        store(lanes.ic2, ic2);
+        store(lanes.mute_gain, mute_gain);
+        store(lanes.last_output, last);
+        // The writes end where the reads do, or, after a stop, where the
+        // last sample left the lines.
+        store(lanes.write_pos, write_pos);
+        store(lanes.origin, origin);
+        store(lanes.delay, delay);
+        store(lanes.quiet, quiet);
+        store(lanes.dirty, dirty);
+        for (std::size_t k = 0; k < width; ++k)
+            lanes.wrapped[k] = write_wrapped[k] != 0 ? 1 : 0;
+        return done;
+    };
+
+    // A silent network, fed nothing but zeros, stays exactly silent: its
+    // arithmetic is skipped, and only what moves on with time moves.
+    if (is_clean(active, dirty, ic1, ic2, last) && all_zero(run)) {
+        for (std::size_t s = 0; s < run.frames; ++s) {
+            if (net.freeze_ramp_remaining > 0.0f) net.freeze_ramp_remaining -= 1.0f;
+            mute_gain += (mute_target - mute_gain) * mute_coef;
+            run.out_left[s] = run.out_right[s] = 0.0f;
+        }
+        const std::size_t end = run.frames - 1;
+        if (run.feedbacks != nullptr) net.feedback = run.feedbacks[end];
+        if (run.delays != nullptr) delay = delay_at(end, delay);
+        if (run.cutoffs != nullptr) tune_at(end);
+        // What a node outputs for silence: 0 with its polarity's sign.
+        last = active ? bits_to_float(sign_flip) : last;
+        // The positions move on; what they pass over reads as 0.
+        I8 moved = write_pos + static_cast<int32_t>(run.frames % static_cast<std::size_t>(1 << 30));
+        for (std::size_t k = 0; k < width; ++k)
+            moved[k] %= length[k];
+        write_pos = active ? moved : write_pos;
+        origin = active ? write_pos : origin;
+        write_wrapped = active ? I8{} : write_wrapped;
+        const I8 counted =
+            quiet + static_cast<int32_t>(std::min<std::size_t>(run.frames, NodeLanes::long_quiet));
+        quiet = active ? (counted < long_quiet ? counted : long_quiet) : quiet;
+        return finish();
+    }
     write(feed(net, run, 0, last));
 
     constexpr std::size_t most = NodeLanes::sub_block;
@@ -292,7 +374,6 @@ struct Feed {
     // The filters' states after each sample, for a run that stops early.
     F8* const ic1_after = ys + most;
     F8* const ic2_after = ic1_after + most;
-    std::size_t done = run.frames;
     for (std::size_t start = 0; start < done;) {
         // The sub-block: as long as every delay it reads at leaves room.
         std::size_t m = run.frames - start < most ? run.frames - start : most;
@@ -318,11 +399,14 @@ struct Feed {
             const F8 t = p - __builtin_convertvector(whole, F8);
             const I8 first = whole - 1 < 0 ? length - 1 : whole - 1;
             I8 next = read_pos + 1;
-            const I8 came_round = (next == length) & active;
-            next = came_round ? I8{} : next;
-            wrapped |= came_round;
-            // Taps older than the last reset read as 0 (see InterpolatedDelay).
-            const I8 stale = active & ~(wrapped | (first + 3 < next));
+            next = next == length ? I8{} : next;
+            wrapped |= (next == origin) & active;
+            // Taps older than the last reset read as 0 (see InterpolatedDelay):
+            // all four are newer where the first lies 3 or more before the
+            // write position, counted from the origin.
+            const I8 next_since = since_origin(next, origin, length);
+            const I8 stale =
+                active & ~(wrapped | (since_origin(first, origin, length) + 3 < next_since));
             F4 rows[width];
             for (std::size_t k = 0; k < n; ++k)
                 rows[k] = load<F4>(lanes.line[k] + first[k]);
@@ -333,7 +417,9 @@ struct Feed {
                     if (!stale[k]) continue;
                     I4 index = I4{0, 1, 2, 3} + first[k];
                     index = index >= length[k] ? index - length[k] : index;
-                    rows[k] = index < next[k] ? rows[k] : F4{};
+                    I4 since = index - origin[k];
+                    since = since < 0 ? since + length[k] : since;
+                    rows[k] = since < next_since[k] ? rows[k] : F4{};
                 }
             }
             read_pos = active ? next : read_pos;
@@ -419,27 +505,41 @@ struct Feed {
                 if (run.cutoffs != nullptr) tune_at(at);
                 break;
             }
+            // Silence: every active node quiet for longer than its read reaches
+            // back, its filter and output below the floor, and still
+            // something to clear. Cleared before the next sample, which
+            // then reads again.
+            if (!any(active & (quiet == 0))) {
+                const F8 reach = (run.delays != nullptr ? delay_at(at, delay) : delay) + 4.0f;
+                const auto loud = [&](F8 x) {
+                    return ~(bits_to_float(float_to_bits(x) & magnitude_mask) < floor);
+                };
+                const I8 sounding = (__builtin_convertvector(quiet, F8) <= reach) |
+                                    loud(ic1_after[s]) | loud(ic2_after[s]) | loud(last);
+                if (!any(active & sounding) &&
+                    !is_clean(active, dirty, ic1_after[s], ic2_after[s], last)) {
+                    ic1 = active ? F8{} : ic1_after[s];
+                    ic2 = active ? F8{} : ic2_after[s];
+                    last = active ? F8{} : last;
+                    origin = active ? write_pos : origin;
+                    write_wrapped = active ? I8{} : write_wrapped;
+                    dirty = active ? I8{} : dirty;
+                    quiet = active ? long_quiet : quiet;
+                    if (run.delays != nullptr) delay = delay_at(at, delay);
+                    if (run.cutoffs != nullptr) tune_at(at);
+                    read_pos = active ? origin : read_pos;
+                    wrapped = active ? I8{} : wrapped;
+                    if (at + 1 < run.frames) write(feed(net, run, at + 1, last));
+                    m = s + 1;
+                    break;
+                }
+            }
             if (at + 1 < run.frames) write(feed(net, run, at + 1, last));
         }
         start += m;
     }
 
-    store(lanes.cutoff, tuning.cutoff);
-    store(lanes.k, tuning.k);
-    store(lanes.a1, tuning.a1);
-    store(lanes.a2, tuning.a2);
-    store(lanes.a3, tuning.a3);
-    store(lanes.ic1, ic1);
-    store(lanes.ic2, ic2);
-    store(lanes.mute_gain, mute_gain);
-    store(lanes.last_output, last);
-    // The writes end where the reads do, or, after a stop, where the last
-    // sample left the lines.
-    store(lanes.write_pos, write_pos);
-    store(lanes.delay, delay);
-    for (std::size_t k = 0; k < width; ++k)
-        lanes.wrapped[k] = write_wrapped[k] != 0 ? 1 : 0;
-    return done;
+    return finish();
 }
 
 std::size_t run_baseline(FeedbackNetwork& network, NodeLanes& lanes, const NetworkRun& run) {

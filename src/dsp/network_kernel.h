@@ -24,7 +24,14 @@ struct alignas(32) NodeLanes {
     int32_t length[count];
     float delay[count];
     int32_t write_pos[count];
+    int32_t origin[count];
     uint8_t wrapped[count];
+    // Silence: quiet samples written in a row (counted up to long_quiet) and
+    // whether anything but 0 was written since the line was last cleared
+    // (all ones if so).
+    static constexpr int32_t long_quiet = 1 << 30;
+    int32_t quiet[count];
+    int32_t dirty[count];
     // Filters: the mode as a mask per output (all ones where chosen).
     float a1[count], a2[count], a3[count], k[count];
     float ic1[count], ic2[count];

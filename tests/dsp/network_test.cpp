@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -614,6 +615,124 @@ TEST(FeedbackNetwork, NonFiniteInputIsClearedByReset) {
         const StereoSample out = network.process_with_exciter(0.0f, 0.0f, 0.0f, 0.0f);
         ASSERT_EQ(out.left, 0.0f);
         ASSERT_EQ(out.right, 0.0f);
+    }
+}
+
+// A dying sound is cleared once everything in the network is below the
+// silence floor: up to then the samples are the recipe's, after it they are
+// exactly 0 (not a residue that never dies away) and the network skips its
+// arithmetic while the freeze ramp, the mute slews, the delay positions and
+// the moved settings keep pace with a network that computes the zeros. A new
+// sound then plays exactly as it does in that network.
+TEST(FeedbackNetwork, SoundBelowTheSilenceFloorIsClearedAndThenSkipped) {
+    auto build = [] {
+        FeedbackNetwork network(line_length);
+        network.set_sample_rate(48000.0f);
+        network.set_num_nodes(5);
+        network.feedback = 0.6f;
+        for (std::size_t k = 0; k < 8; ++k) {
+            Node& node = network.nodes[k];
+            node.delay.set_delay_samples(37.5f + 21.0f * static_cast<float>(k));
+            node.filter.mode = static_cast<uint8_t>(k % 5);
+            node.filter.set_cutoff(800.0f + 400.0f * static_cast<float>(k));
+            node.drive.drive_type = static_cast<uint8_t>(k % 4);
+            node.drive.amount = 0.2f;
+            node.invert = k % 2 == 0;
+            node.mute = k == 3;
+        }
+        network.reset();
+        return network;
+    };
+    FeedbackNetwork network = build();
+    FeedbackNetwork reference = build();
+    const std::size_t n = network.num_nodes;
+
+    // The sound dies away sample by sample; the moment of the clear shows in
+    // the lines, which forget what they held and start again where they are.
+    int cleared_at = -1;
+    for (int s = 0; s < 48000 * 20 && cleared_at < 0; ++s) {
+        const float e = s == 0 ? 1.0f : 0.0f;
+        const StereoSample got = network.process_with_exciter(0.0f, 0.0f, e, 0.0f);
+        const StereoSample want = literal_sample(reference, 0.0f, 0.0f, e, 0.0f);
+        if (network.nodes[0].delay.origin() != 0) {
+            cleared_at = s;
+            ASSERT_LT(std::fabs(want.left) + std::fabs(want.right), 1e-28f);
+            for (std::size_t k = 0; k < n; ++k) {
+                Node& node = reference.nodes[k];
+                node.filter.ic1eq = node.filter.ic2eq = node.last_output = 0.0f;
+                node.delay.forget();
+            }
+        } else {
+            ASSERT_EQ(got.left, want.left) << s;
+            ASSERT_EQ(got.right, want.right) << s;
+        }
+    }
+    ASSERT_GT(cleared_at, 0) << "the sound never went below the floor";
+    EXPECT_LT(cleared_at, 48000) << "a second of decay reaches the floor";
+
+    // Silence, in blocks: the network skips, the reference computes zeros.
+    // The owner meanwhile releases a mute, starts a freeze and moves delays,
+    // cutoffs and feedback every sample.
+    network.nodes[3].mute = reference.nodes[3].mute = false;
+    network.set_freeze_mode(FeedbackNetwork::Partial);
+    reference.set_freeze_mode(FeedbackNetwork::Partial);
+    std::vector<float> zeros(200, 0.0f), out_l(200), out_r(200), delays(8 * 200), cutoffs(8 * 200),
+        feedbacks(200);
+    for (int block = 0; block < 40; ++block) {
+        for (int i = 0; i < 200; ++i) {
+            const float t = static_cast<float>(block * 200 + i);
+            feedbacks[i] = 0.5f + 0.001f * t;
+            for (std::size_t k = 0; k < 8; ++k) {
+                delays[8 * i + k] = 40.0f + 0.01f * t + static_cast<float>(k);
+                cutoffs[8 * i + k] = 300.0f + t + 50.0f * static_cast<float>(k);
+            }
+        }
+        network.process_block({.in_left = zeros.data(),
+                               .in_right = zeros.data(),
+                               .exciter = zeros.data(),
+                               .out_left = out_l.data(),
+                               .out_right = out_r.data(),
+                               .frames = 200,
+                               .exciter_spread = 0.0f,
+                               .cutoffs = cutoffs.data(),
+                               .delays = delays.data(),
+                               .feedbacks = feedbacks.data()});
+        for (int i = 0; i < 200; ++i) {
+            for (std::size_t k = 0; k < n; ++k) {
+                reference.nodes[k].delay.set_delay_samples(delays[8 * i + k]);
+                reference.nodes[k].filter.set_cutoff(cutoffs[8 * i + k]);
+            }
+            reference.feedback = feedbacks[i];
+            const StereoSample want = literal_sample(reference, 0.0f, 0.0f, 0.0f, 0.0f);
+            ASSERT_EQ(out_l[i], 0.0f);
+            ASSERT_EQ(out_r[i], 0.0f);
+            ASSERT_EQ(std::memcmp(&want.left, &out_l[i], sizeof(float)), 0);
+        }
+    }
+    // Skipped, not computed: the lines were passed over, not written.
+    EXPECT_EQ(network.nodes[0].delay.origin(), network.nodes[0].delay.write_pos);
+    EXPECT_EQ(network.freeze_ramp_remaining, reference.freeze_ramp_remaining);
+    EXPECT_EQ(network.feedback, reference.feedback);
+    for (std::size_t k = 0; k < 8; ++k) {
+        const Node& got = network.nodes[k];
+        const Node& want = reference.nodes[k];
+        EXPECT_EQ(got.mute_gain, want.mute_gain) << k;
+        EXPECT_EQ(std::signbit(got.last_output), std::signbit(want.last_output)) << k;
+        EXPECT_EQ(got.last_output, want.last_output) << k;
+        EXPECT_EQ(got.delay.write_pos, want.delay.write_pos) << k;
+        EXPECT_EQ(got.delay.delay_samples, want.delay.delay_samples) << k;
+        EXPECT_EQ(got.filter.cutoff, want.filter.cutoff) << k;
+        EXPECT_EQ(got.filter.a1, want.filter.a1) << k;
+    }
+
+    // A new sound plays exactly alike.
+    for (int s = 0; s < 3000; ++s) {
+        const float e = s == 0 ? 1.0f : 0.0f;
+        const float in = s < 100 ? 0.3f : 0.0f;
+        const StereoSample got = network.process_with_exciter(in, -in, e, 0.0f);
+        const StereoSample want = literal_sample(reference, in, -in, e, 0.0f);
+        ASSERT_EQ(got.left, want.left) << s;
+        ASSERT_EQ(got.right, want.right) << s;
     }
 }
 

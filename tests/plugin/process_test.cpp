@@ -2,6 +2,7 @@
 
 #include "params/enums.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -326,8 +327,13 @@ TEST_F(Process, RunawayNetworkIsClearedAndPlaysAgain) {
         set(node.gain, 0.0);
     set(params().global_fb, 0.5);
     note_on(0);
+    // (Short delays without filters die away within the block: below the silence floor the
+    // network is cleared, so look at the loudest sample, not a late one.)
     StereoBlock out = run(1024);
-    EXPECT_NE(out.left[500], 0.0f);
+    float peak = 0.0f;
+    for (float x : out.left)
+        peak = std::max(peak, std::fabs(x));
+    EXPECT_GT(peak, 0.01f);
 }
 
 // The plug-in works a host block in pieces, with the network running each piece in one go.
