@@ -65,6 +65,22 @@ struct Exciter {
     // Stops every source and clears the running state; settings stay.
     void reset();
 
+    // Whether `process` gives 0 and changes nothing until the next note or
+    // trigger: no retrigger pending, no attack under way, the source at rest.
+    bool silent() const {
+        if ((trigger_mode == Retrigger && gate) || !attack_done) return false;
+        switch (source) {
+        case Impulse:
+            return !impulse.active;
+        case NoiseBurst:
+            return !noise.active;
+        case Oscillator:
+            return !osc_env_active;
+        default:
+            return true;
+        }
+    }
+
     float process() {
         if (trigger_mode == Retrigger && gate) {
             retrigger_counter += 1;

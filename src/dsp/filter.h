@@ -187,16 +187,28 @@ private:
         return tangent_argument(cutoff, reciprocal_rate_);
     }
 
+    // The coefficients are a function of cutoff, resonance and rate alone,
+    // so the tangent is taken only when one of them has moved since the last
+    // time: the owner copies its settings in every block.
     void update_coefficients() {
+        if (cutoff == tuned_cutoff_ && resonance == tuned_resonance_ && sample_rate == tuned_rate_)
+            return;
         const Coefficients c = coefficients(precise_tan(tangent_argument()), resonance);
         k = c.k;
         a1 = c.a1;
         a2 = c.a2;
         a3 = c.a3;
+        tuned_cutoff_ = cutoff;
+        tuned_resonance_ = resonance;
+        tuned_rate_ = sample_rate;
     }
 
     float reciprocal_rate_for_ = 44100.0f;
     double reciprocal_rate_ = 1.0 / 44100.0;
+    // What the coefficients were last computed from (the defaults' values).
+    float tuned_cutoff_ = 1000.0f;
+    float tuned_resonance_ = 0.0f;
+    float tuned_rate_ = 44100.0f;
 };
 
 static_assert(Process<MultiModeFilter>);

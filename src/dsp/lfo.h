@@ -49,6 +49,13 @@ struct Lfo {
             break;
         }
 
+        advance();
+        return value;
+    }
+
+    // The phase advance alone: what `process` does after taking the value.
+    void advance() {
+        const float p = phase;
         // fmod(q, 1) without the library call where it is a plain
         // subtraction: for q in [1, 2) q - 1 is exact, so the result is the same.
         float q = p + frequency / sample_rate;
@@ -69,7 +76,6 @@ struct Lfo {
             seed = x;
             held_value = static_cast<float>(x) * 0x1p-32f * 2.0f - 1.0f;
         }
-        return value;
     }
 };
 

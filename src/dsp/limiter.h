@@ -3,6 +3,7 @@
 #include "dsp/interfaces.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace quorvin::dsp {
 
@@ -28,6 +29,16 @@ struct Limiter {
     }
 
     float process(float input) { return input * gain_for_peak(std::fabs(input)); }
+
+    // `count` samples of silence: only the envelope moves, and once a step
+    // leaves it where it was, it stays there.
+    void process_silence(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const float before = envelope;
+            gain_for_peak(0.0f);
+            if (envelope == before) break;
+        }
+    }
 
 private:
     float gain_for_peak(float peak) {

@@ -5,6 +5,7 @@
 #include "dsp/network.h"
 #include "dsp/tanh.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -77,12 +78,17 @@ typedef int64_t I64x8 __attribute__((vector_size(64)));
     return !any(active & (dirty | (ic1 != 0.0f) | (ic2 != 0.0f) | (last != 0.0f)));
 }
 
-// Whether the run brings nothing in: every input and exciter sample 0.
+// Whether the run brings nothing in: every input and exciter sample 0. On
+// the bits, so that the scan vectorises.
 [[gnu::always_inline]] inline bool all_zero(const NetworkRun& run) {
-    bool nonzero = false;
+    constexpr uint32_t magnitude = 0x7fffffffu;
+    uint32_t bits = 0;
     for (std::size_t s = 0; s < run.frames; ++s)
-        nonzero |= (run.in_left[s] != 0.0f) | (run.in_right[s] != 0.0f) | (run.exciter[s] != 0.0f);
-    return !nonzero;
+        bits |=
+            (std::bit_cast<uint32_t>(run.in_left[s]) | std::bit_cast<uint32_t>(run.in_right[s]) |
+             std::bit_cast<uint32_t>(run.exciter[s])) &
+            magnitude;
+    return bits == 0;
 }
 
 // A filter's cutoff and the coefficients it gives, across the lanes.
@@ -344,11 +350,16 @@ struct Feed {
     // A silent network, fed nothing but zeros, stays exactly silent: its
     // arithmetic is skipped, and only what moves on with time moves.
     if (is_clean(active, dirty, ic1, ic2, last) && all_zero(run)) {
+        for (std::size_t s = 0; s < run.frames && net.freeze_ramp_remaining > 0.0f; ++s)
+            net.freeze_ramp_remaining -= 1.0f;
+        // A step that leaves every slew where it was leaves it there for good.
         for (std::size_t s = 0; s < run.frames; ++s) {
-            if (net.freeze_ramp_remaining > 0.0f) net.freeze_ramp_remaining -= 1.0f;
-            mute_gain += (mute_target - mute_gain) * mute_coef;
-            run.out_left[s] = run.out_right[s] = 0.0f;
+            const F8 moved = mute_gain + (mute_target - mute_gain) * mute_coef;
+            if (!any(moved != mute_gain)) break;
+            mute_gain = moved;
         }
+        std::fill_n(run.out_left, run.frames, 0.0f);
+        std::fill_n(run.out_right, run.frames, 0.0f);
         const std::size_t end = run.frames - 1;
         if (run.feedbacks != nullptr) net.feedback = run.feedbacks[end];
         if (run.delays != nullptr) delay = delay_at(end, delay);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -30,6 +31,21 @@ constexpr float runaway = 1e30f;
 // A host glitch must not reach the network: a non-finite input sample counts as silence.
 float finite_or_zero(float x) {
     return std::isfinite(x) ? x : 0.0f;
+}
+
+// Whether the host's piece holds nothing but zeros (or values taken as zeros: not finite).
+// On the bits, so that the scan vectorises: a magnitude's bits minus one lie below those of the
+// largest float exactly for the finite values other than 0.
+bool silent_input(const float* left, const float* right, uint32_t start, uint32_t count) {
+    constexpr uint32_t magnitude = 0x7fffffffu;
+    constexpr uint32_t largest = 0x7f7fffffu;
+    bool sound = false;
+    for (uint32_t i = start; i < start + count; ++i) {
+        const uint32_t l = std::bit_cast<uint32_t>(left[i]) & magnitude;
+        const uint32_t r = std::bit_cast<uint32_t>(right[i]) & magnitude;
+        sound |= (l - 1u < largest) | (r - 1u < largest);
+    }
+    return !sound;
 }
 
 } // namespace
@@ -144,6 +160,43 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
         if (const fw::NoteEvent* next = context.notes.peek();
             next != nullptr && next->timing < start + count)
             count = next->timing - start; // later than `start`: the due ones are gone
+
+        // An instance that is silent, with silence coming in: the network skips its arithmetic,
+        // and of the rest only what moves with time moves (the LFO, the smoothers, the limiter).
+        if (exciter.silent() && network.is_silent() && silent_input(left, right, start, count)) {
+            for (uint32_t i = 0; i + 1 < count; ++i)
+                lfo.advance();
+            const float lfo_value = lfo.process();
+            // Only the last sample's values reach a silent network.
+            if (modulating) modulate(lfo_value, depth, target, count - 1);
+            for (fw::FloatParam* smoothed : {&p.mix, &p.output}) {
+                if (smoothed->smoother().is_smoothing()) {
+                    for (uint32_t i = 0; i < count; ++i)
+                        smoothed->next_smoothed();
+                }
+            }
+            std::fill_n(piece.in_left.begin(), count, 0.0f);
+            std::fill_n(piece.in_right.begin(), count, 0.0f);
+            std::fill_n(piece.exciter.begin(), count, 0.0f);
+            network.process_block({
+                .in_left = piece.in_left.data(),
+                .in_right = piece.in_right.data(),
+                .exciter = piece.exciter.data(),
+                .out_left = piece.wet_left.data(),
+                .out_right = piece.wet_right.data(),
+                .frames = count,
+                .exciter_spread = exciter_spread,
+                .cutoffs = moves_cutoffs ? piece.cutoffs.data() : nullptr,
+                .delays = moves_delays ? piece.delays.data() : nullptr,
+                .feedbacks = moves_feedback ? piece.feedback.data() : nullptr,
+            });
+            limiter.process_silence(count);
+            std::fill_n(left + start, count, 0.0f);
+            std::fill_n(right + start, count, 0.0f);
+            last_exciter = last_left = last_right = 0.0f;
+            start += count;
+            continue;
+        }
 
         const dsp::Exciter exciter_at_start = exciter;
         for (uint32_t i = 0; i < count; ++i) {
