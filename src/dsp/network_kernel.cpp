@@ -305,13 +305,17 @@ struct Feed {
     auto write = [&](F8 fed) {
         alignas(32) float value[width];
         alignas(32) int32_t at[width];
+        alignas(32) int32_t copy_at[width];
         store(value, fed);
         store(at, write_pos);
+        // The mirror's copy, or the same place again: no branch.
+        store(copy_at, write_pos < static_cast<int32_t>(InterpolatedDelay::mirrored)
+                           ? write_pos + length
+                           : write_pos);
         for (std::size_t k = 0; k < n; ++k) {
             float* const line = lanes.line[k];
             line[at[k]] = value[k];
-            if (at[k] < static_cast<int32_t>(InterpolatedDelay::mirrored))
-                line[lanes.length[k] + at[k]] = value[k];
+            line[copy_at[k]] = value[k];
         }
         I8 next = write_pos + 1;
         next = next == length ? I8{} : next;
@@ -494,11 +498,19 @@ struct Feed {
             alignas(32) float to_right[width];
             store(to_left, pan_left * last);
             store(to_right, pan_right * last);
+            // In the order of the nodes, from 0.
             float left = 0.0f;
             float right = 0.0f;
-            for (std::size_t k = 0; k < n; ++k) {
-                left += to_left[k];
-                right += to_right[k];
+            if (n == width) {
+                for (std::size_t k = 0; k < width; ++k) {
+                    left += to_left[k];
+                    right += to_right[k];
+                }
+            } else {
+                for (std::size_t k = 0; k < n; ++k) {
+                    left += to_left[k];
+                    right += to_right[k];
+                }
             }
             const std::size_t at = start + s;
             const float out_left = net.normalization * left;
