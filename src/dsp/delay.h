@@ -132,7 +132,7 @@ struct InterpolatedDelay {
 
     // Catmull-Rom through the taps; for floats or vectors of floats.
     template <class T>
-    static T interpolate(T y0, T y1, T y2, T y3, T t) {
+    [[gnu::always_inline]] static T interpolate(T y0, T y1, T y2, T y3, T t) {
         const T c1 = 0.5f * (y2 - y0);
         const T c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
         const T c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);

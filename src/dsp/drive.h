@@ -31,11 +31,11 @@ struct Drive {
     // A gain from 1 to 5 before the curve.
     // Both for floats or vectors of floats.
     template <class T>
-    static T pre_gain(T amount, T x) {
+    [[gnu::always_inline]] static T pre_gain(T amount, T x) {
         return (4.0f * amount + 1.0f) * x;
     }
     template <class T>
-    static T mix(T amount, T x, T shaped) {
+    [[gnu::always_inline]] static T mix(T amount, T x, T shaped) {
         return x * (1.0f - amount) + shaped * amount;
     }
     bool plain_soft(float c) const {

@@ -106,7 +106,7 @@ struct MultiModeFilter {
         T k, a1, a2, a3;
     };
     template <class T>
-    static CoefficientsOf<T> coefficients_of(T g, T resonance) {
+    [[gnu::always_inline]] static CoefficientsOf<T> coefficients_of(T g, T resonance) {
         const T k = 2.0f - 1.9f * resonance;
         const T a1 = 1.0f / ((k + g) * g + 1.0f);
         const T a2 = a1 * g;

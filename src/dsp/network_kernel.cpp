@@ -22,6 +22,9 @@ namespace quorvin::dsp {
 
 namespace {
 
+// Every function below that takes or gives a vector is inlined (the lambdas
+// and the shared formulas too): the AVX2 version must never call a copy
+// built without AVX, whose calling convention for vectors differs.
 constexpr std::size_t width = NodeLanes::count;
 
 // One value per node. GCC's vector types: one register with AVX2, two
@@ -46,13 +49,64 @@ template <class V, class T>
 }
 
 [[gnu::always_inline]] inline F8 bits_to_float(U8 bits) {
-    return std::bit_cast<F8>(bits);
+    return reinterpret_cast<F8>(bits);
 }
 [[gnu::always_inline]] inline U8 float_to_bits(F8 value) {
-    return std::bit_cast<U8>(value);
+    return reinterpret_cast<U8>(value);
 }
 
-typedef int64_t I64x8 __attribute__((vector_size(64)));
+// Comparisons and selections across eight lanes. With AVX2 each is one
+// instruction; without it the compiler would take eight-lane comparisons and
+// selections apart lane by lane, so there they go as two halves of four,
+// and a selection is done on the bits.
+#define QUORVIN_LANE_COMPARISON(name, op)                                                          \
+    template <bool Wide, class V>                                                                  \
+    [[gnu::always_inline]] inline I8 name(V a, V b) {                                              \
+        if constexpr (Wide) {                                                                      \
+            return a op b;                                                                         \
+        } else {                                                                                   \
+            const I4 low = __builtin_shufflevector(a, a, 0, 1, 2, 3)                               \
+                op __builtin_shufflevector(b, b, 0, 1, 2, 3);                                      \
+            const I4 high = __builtin_shufflevector(a, a, 4, 5, 6, 7)                              \
+                op __builtin_shufflevector(b, b, 4, 5, 6, 7);                                      \
+            return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);                     \
+        }                                                                                          \
+    }
+QUORVIN_LANE_COMPARISON(lt, <)
+QUORVIN_LANE_COMPARISON(le, <=)
+QUORVIN_LANE_COMPARISON(gt, >)
+QUORVIN_LANE_COMPARISON(ge, >=)
+QUORVIN_LANE_COMPARISON(eq, ==)
+QUORVIN_LANE_COMPARISON(ne, !=)
+#undef QUORVIN_LANE_COMPARISON
+
+// `if_set` where the mask is all ones, `if_clear` where it is 0.
+template <bool Wide, class V>
+[[gnu::always_inline]] inline V select(I8 mask, V if_set, V if_clear) {
+    if constexpr (Wide) {
+        return mask ? if_set : if_clear;
+    } else {
+        // Reinterpreting casts of vectors stay in registers.
+        return reinterpret_cast<V>((reinterpret_cast<I8>(if_set) & mask) |
+                                   (reinterpret_cast<I8>(if_clear) & ~mask));
+    }
+}
+
+// A value in every lane. For values known only at run time, without AVX, a
+// broadcast into four lanes doubled: filling eight lanes one by one would go
+// through memory and stall the load that follows.
+template <bool Wide = true>
+[[gnu::always_inline]] inline F8 splat(float x) {
+    if constexpr (Wide) {
+        return F8{} + x;
+    } else {
+        const F4 half = F4{} + x;
+        return __builtin_shufflevector(half, half, 0, 1, 2, 3, 0, 1, 2, 3);
+    }
+}
+[[gnu::always_inline]] inline I8 splat(int32_t x) {
+    return I8{} + x;
+}
 
 // Whether any lane of the mask is set.
 [[gnu::always_inline]] inline bool any(I8 mask) {
@@ -67,15 +121,17 @@ typedef int64_t I64x8 __attribute__((vector_size(64)));
 }
 
 // How far each index lies after its line's origin, around the circle.
+template <bool W>
 [[gnu::always_inline]] inline I8 since_origin(I8 index, I8 origin, I8 length) {
     const I8 distance = index - origin;
-    return distance < 0 ? distance + length : distance;
+    return select<W>(lt<W>(distance, I8{}), distance + length, distance);
 }
 
 // Whether every active node holds exactly nothing: no sample but 0 written
 // since it was last cleared, and its filter and output at 0.
+template <bool W>
 [[gnu::always_inline]] inline bool is_clean(I8 active, I8 dirty, F8 ic1, F8 ic2, F8 last) {
-    return !any(active & (dirty | (ic1 != 0.0f) | (ic2 != 0.0f) | (last != 0.0f)));
+    return !any(active & (dirty | ne<W>(ic1, F8{}) | ne<W>(ic2, F8{}) | ne<W>(last, F8{})));
 }
 
 // Whether the run brings nothing in: every input and exciter sample 0. On
@@ -98,28 +154,32 @@ struct Tuning {
 
 // set_filter_cutoffs on the active lanes, the others kept: exactly the
 // clamp, tangent argument, tangent and coefficients of MultiModeFilter.
+template <bool W>
 [[gnu::always_inline]] inline Tuning tune(const Tuning& current, const float* frequencies,
                                           I8 active, F8 sample_rate, D8 reciprocal_rate,
                                           F8 resonance) {
     const F8 f = load<F8>(frequencies);
-    const F8 low = f >= 20.0f ? f : F8{} + 20.0f;
+    const F8 low = select<W>(ge<W>(f, splat(20.0f)), f, splat(20.0f));
     const F8 high = 0.49f * sample_rate;
-    const F8 cutoff = low <= high ? low : high;
+    const F8 cutoff = select<W>(le<W>(low, high), low, high);
     const F8 omega = std::numbers::pi_v<float> * cutoff;
     const F8 x = __builtin_convertvector(__builtin_convertvector(omega, D8) * reciprocal_rate, F8);
     const D8 wide = __builtin_convertvector(x, D8);
     F8 g = __builtin_convertvector(tan_detail::approximation_of<D8, U64x8>(wide), F8);
-    const I64x8 in_range = (wide >= 0.0) & (wide < tan_detail::half_pi_hi);
-    const I8 outside = active & ~__builtin_convertvector(in_range, I8);
+    // tan_detail::in_range on the float x: its largest float below pi/2 is
+    // the last one below half_pi_hi.
+    const I8 in_range = ge<W>(x, F8{}) & le<W>(x, splat(1.57079625f));
+    const I8 outside = active & ~in_range;
     if (any(outside)) {
         for (std::size_t k = 0; k < width; ++k) {
             if (outside[k]) g[k] = std::tan(x[k]);
         }
     }
-    g = (g >= 0.0f) & (g <= 3.4028235e38f) ? g : F8{};
+    g = select<W>(ge<W>(g, F8{}) & le<W>(g, splat(3.4028235e38f)), g, F8{});
     const auto c = MultiModeFilter::coefficients_of(g, resonance);
-    return {active ? cutoff : current.cutoff, active ? c.k : current.k, active ? c.a1 : current.a1,
-            active ? c.a2 : current.a2, active ? c.a3 : current.a3};
+    return {select<W>(active, cutoff, current.cutoff), select<W>(active, c.k, current.k),
+            select<W>(active, c.a1, current.a1), select<W>(active, c.a2, current.a2),
+            select<W>(active, c.a3, current.a3)};
 }
 
 // Four taps of each of eight nodes (one row per node) as one tap across the
@@ -150,6 +210,7 @@ struct Taps8 {
 
 // What the owner feeds into every node at one sample: the feedback from
 // the previous sample's outputs, the inputs and the exciter's shares.
+template <bool W>
 struct Feed {
     F8 gains[width]; // rows of the matrix
     I8 left_in, right_in;
@@ -171,12 +232,13 @@ struct Feed {
 
         // One source at a time, in the order of the nodes.
         F8 acc{};
+        const F8 fbe_lanes = splat<W>(fbe);
         for (std::size_t i = 0; i < n; ++i)
-            acc += (gains[i] * last[i]) * fbe;
+            acc += (gains[i] * splat<W>(last[i])) * fbe_lanes;
         const float l = run.in_left[s] * gate;
         const float r = run.in_right[s] * gate;
-        acc = left_in ? acc + l : acc;
-        acc = right_in ? acc + r : acc;
+        acc = select<W>(left_in, acc + splat<W>(l), acc);
+        acc = select<W>(right_in, acc + splat<W>(r), acc);
 
         // The exciter shares always add up to x.
         const float x = run.exciter[s] * gate;
@@ -192,9 +254,10 @@ struct Feed {
             first_share = x / n_float;
             other_share = first_share;
         }
-        F8 share = F8{} + other_share;
-        share[0] = first_share;
-        return acc + share;
+        // The first lane's share chosen by a mask, not written into the
+        // vector: without AVX that write would go through memory and stall.
+        const I8 first_lane{-1, 0, 0, 0, 0, 0, 0, 0};
+        return acc + select<W>(first_lane, splat<W>(first_share), splat<W>(other_share));
     }
 };
 
@@ -210,6 +273,7 @@ struct Feed {
 // is fed (and its input written) right after the previous one's output, so
 // a sub-block of one sample is exactly the order of Node::process; longer
 // ones are only taken where the shortest delay leaves room for them.
+template <bool W>
 [[gnu::always_inline]] inline std::size_t run_network(FeedbackNetwork& net, NodeLanes& lanes,
                                                       const NetworkRun& run) {
     const std::size_t n = net.num_nodes < width ? net.num_nodes : width;
@@ -220,7 +284,7 @@ struct Feed {
     }
     if (run.frames == 0) return 0;
 
-    Feed feed;
+    Feed<W> feed;
     I8 active{};
     I8 soft_shaper{};
     I8 bypassed{};
@@ -260,15 +324,15 @@ struct Feed {
     const U8 band_pass = load<U8>(lanes.band_pass);
     const U8 band_reject = load<U8>(lanes.band_reject);
     const U8 filter_off = load<U8>(lanes.filter_off);
-    const I8 off = std::bit_cast<I8>(filter_off);
+    const I8 off = reinterpret_cast<I8>(filter_off);
     Tuning tuning{load<F8>(lanes.cutoff), load<F8>(lanes.k), load<F8>(lanes.a1), load<F8>(lanes.a2),
                   load<F8>(lanes.a3)};
     const F8 sample_rate = load<F8>(lanes.sample_rate);
     const D8 reciprocal_rate = load<D8>(lanes.reciprocal_rate);
     const F8 resonance = load<F8>(lanes.resonance);
-    auto tune_at = [&](std::size_t s) {
-        tuning =
-            tune(tuning, run.cutoffs + s * width, active, sample_rate, reciprocal_rate, resonance);
+    auto tune_at = [&](std::size_t s) __attribute__((always_inline)) {
+        tuning = tune<W>(tuning, run.cutoffs + s * width, active, sample_rate, reciprocal_rate,
+                         resonance);
     };
     F8 ic1 = load<F8>(lanes.ic1);
     F8 ic2 = load<F8>(lanes.ic2);
@@ -295,41 +359,41 @@ struct Feed {
 
     // A line's delay at sample s as set_delay_samples takes it: into
     // [1, L - 4], NaN to 1; the inactive lanes keep theirs.
-    auto delay_at = [&](std::size_t s, F8 current) {
+    auto delay_at = [&](std::size_t s, F8 current) __attribute__((always_inline)) {
         F8 d = load<F8>(run.delays + s * width);
-        d = d >= 1.0f ? d : F8{} + 1.0f;
-        d = d > longest ? longest : d;
-        return active ? d : current;
+        d = select<W>(ge<W>(d, splat(1.0f)), d, splat(1.0f));
+        d = select<W>(gt<W>(d, longest), longest, d);
+        return select<W>(active, d, current);
     };
 
-    auto write = [&](F8 fed) {
+    auto write = [&](F8 fed) __attribute__((always_inline)) {
         alignas(32) float value[width];
         alignas(32) int32_t at[width];
         alignas(32) int32_t copy_at[width];
         store(value, fed);
         store(at, write_pos);
         // The mirror's copy, or the same place again: no branch.
-        store(copy_at, write_pos < static_cast<int32_t>(InterpolatedDelay::mirrored)
-                           ? write_pos + length
-                           : write_pos);
+        store(copy_at,
+              select<W>(lt<W>(write_pos, splat(static_cast<int32_t>(InterpolatedDelay::mirrored))),
+                        write_pos + length, write_pos));
         for (std::size_t k = 0; k < n; ++k) {
             float* const line = lanes.line[k];
             line[at[k]] = value[k];
             line[copy_at[k]] = value[k];
         }
         I8 next = write_pos + 1;
-        next = next == length ? I8{} : next;
-        write_wrapped |= (next == origin) & active;
-        write_pos = active ? next : write_pos;
+        next = select<W>(eq<W>(next, length), I8{}, next);
+        write_wrapped |= eq<W>(next, origin) & active;
+        write_pos = select<W>(active, next, write_pos);
         const F8 magnitude = bits_to_float(float_to_bits(fed) & magnitude_mask);
-        const I8 counted = quiet < long_quiet ? quiet + 1 : quiet;
-        quiet = active ? (magnitude < floor ? counted : I8{}) : quiet;
-        dirty |= active & (fed != 0.0f);
+        const I8 counted = select<W>(lt<W>(quiet, long_quiet), quiet + 1, quiet);
+        quiet = select<W>(active, select<W>(lt<W>(magnitude, floor), counted, I8{}), quiet);
+        dirty |= active & ne<W>(fed, F8{});
     };
 
     std::size_t done = run.frames;
     // The state back into the lanes; the samples run.
-    auto finish = [&] {
+    auto finish = [&]() __attribute__((always_inline)) {
         store(lanes.cutoff, tuning.cutoff);
         store(lanes.k, tuning.k);
         store(lanes.a1, tuning.a1);
@@ -353,13 +417,13 @@ struct Feed {
 
     // A silent network, fed nothing but zeros, stays exactly silent: its
     // arithmetic is skipped, and only what moves on with time moves.
-    if (is_clean(active, dirty, ic1, ic2, last) && all_zero(run)) {
+    if (is_clean<W>(active, dirty, ic1, ic2, last) && all_zero(run)) {
         for (std::size_t s = 0; s < run.frames && net.freeze_ramp_remaining > 0.0f; ++s)
             net.freeze_ramp_remaining -= 1.0f;
         // A step that leaves every slew where it was leaves it there for good.
         for (std::size_t s = 0; s < run.frames; ++s) {
             const F8 moved = mute_gain + (mute_target - mute_gain) * mute_coef;
-            if (!any(moved != mute_gain)) break;
+            if (!any(ne<W>(moved, mute_gain))) break;
             mute_gain = moved;
         }
         std::fill_n(run.out_left, run.frames, 0.0f);
@@ -369,20 +433,48 @@ struct Feed {
         if (run.delays != nullptr) delay = delay_at(end, delay);
         if (run.cutoffs != nullptr) tune_at(end);
         // What a node outputs for silence: 0 with its polarity's sign.
-        last = active ? bits_to_float(sign_flip) : last;
+        last = select<W>(active, bits_to_float(sign_flip), last);
         // The positions move on; what they pass over reads as 0.
         I8 moved = write_pos + static_cast<int32_t>(run.frames % static_cast<std::size_t>(1 << 30));
         for (std::size_t k = 0; k < width; ++k)
             moved[k] %= length[k];
-        write_pos = active ? moved : write_pos;
-        origin = active ? write_pos : origin;
-        write_wrapped = active ? I8{} : write_wrapped;
+        write_pos = select<W>(active, moved, write_pos);
+        origin = select<W>(active, write_pos, origin);
+        write_wrapped = select<W>(active, I8{}, write_wrapped);
         const I8 counted =
             quiet + static_cast<int32_t>(std::min<std::size_t>(run.frames, NodeLanes::long_quiet));
-        quiet = active ? (counted < long_quiet ? counted : long_quiet) : quiet;
+        quiet =
+            select<W>(active, select<W>(lt<W>(counted, long_quiet), counted, long_quiet), quiet);
         return finish();
     }
     write(feed(net, run, 0, last));
+
+    // The waveshapers: the soft curve (precise_tanh and its mix) for all
+    // lanes at once, any other curve through its own waveshaper.
+    auto shape = [&](const F8 y) __attribute__((always_inline)) {
+        const F8 gained = Drive::pre_gain(amount, y);
+        const U8 sign = float_to_bits(gained) & ~magnitude_mask;
+        const F8 magnitude = bits_to_float(float_to_bits(gained) & magnitude_mask);
+        const D8 curve =
+            tanh_detail::of_magnitude_of<D8, U64x8>(__builtin_convertvector(magnitude, D8));
+        const F8 rounded = __builtin_convertvector(curve, F8);
+        F8 soft = bits_to_float(float_to_bits(rounded) | sign);
+        // What tanh_detail::finish settles apart: beyond 10 the result
+        // is ±1; below 2^-12, and for NaN, the argument itself.
+        const I8 beyond = gt<W>(magnitude, splat(10.0f));
+        const I8 own =
+            lt<W>(magnitude, splat(0x1p-12f)) | ~(le<W>(magnitude, splat(10.0f)) | beyond);
+        soft = select<W>(beyond, bits_to_float(float_to_bits(splat(1.0f)) | sign), soft);
+        soft = select<W>(own, gained, soft);
+        F8 shaped = Drive::mix(amount, y, soft);
+        shaped = select<W>(bypassed, y, shaped);
+        if (any_other) {
+            for (std::size_t k = 0; k < n; ++k) {
+                if (other[k]) shaped[k] = lanes.drive[k].process(y[k]);
+            }
+        }
+        return shaped;
+    };
 
     constexpr std::size_t most = NodeLanes::sub_block;
     F8* const ys = reinterpret_cast<F8*>(lanes.scratch);
@@ -392,11 +484,11 @@ struct Feed {
     for (std::size_t start = 0; start < done;) {
         // The sub-block: as long as every delay it reads at leaves room.
         std::size_t m = run.frames - start < most ? run.frames - start : most;
-        F8 shortest = active ? delay : longest;
+        F8 shortest = select<W>(active, delay, longest);
         if (run.delays != nullptr) {
             for (std::size_t s = 0; s < m; ++s) {
                 const F8 d = delay_at(start + s, shortest);
-                shortest = d < shortest ? d : shortest;
+                shortest = select<W>(lt<W>(d, shortest), d, shortest);
             }
         }
         float low = shortest[0];
@@ -409,19 +501,19 @@ struct Feed {
         for (std::size_t s = 0; s < m; ++s) {
             if (run.delays != nullptr) delay = delay_at(start + s, delay);
             F8 p = __builtin_convertvector(read_pos, F8) - delay;
-            p = p < 0.0f ? p + length_f : p;
+            p = select<W>(lt<W>(p, F8{}), p + length_f, p);
             const I8 whole = __builtin_convertvector(p, I8);
             const F8 t = p - __builtin_convertvector(whole, F8);
-            const I8 first = whole - 1 < 0 ? length - 1 : whole - 1;
+            const I8 first = select<W>(lt<W>(whole - 1, I8{}), length - 1, whole - 1);
             I8 next = read_pos + 1;
-            next = next == length ? I8{} : next;
-            wrapped |= (next == origin) & active;
+            next = select<W>(eq<W>(next, length), I8{}, next);
+            wrapped |= eq<W>(next, origin) & active;
             // Taps older than the last reset read as 0 (see InterpolatedDelay):
             // all four are newer where the first lies 3 or more before the
             // write position, counted from the origin.
-            const I8 next_since = since_origin(next, origin, length);
+            const I8 next_since = since_origin<W>(next, origin, length);
             const I8 stale =
-                active & ~(wrapped | (since_origin(first, origin, length) + 3 < next_since));
+                active & ~(wrapped | lt<W>(since_origin<W>(first, origin, length) + 3, next_since));
             F4 rows[width];
             for (std::size_t k = 0; k < n; ++k)
                 rows[k] = load<F4>(lanes.line[k] + first[k]);
@@ -437,13 +529,15 @@ struct Feed {
                     rows[k] = since < next_since[k] ? rows[k] : F4{};
                 }
             }
-            read_pos = active ? next : read_pos;
+            read_pos = select<W>(active, next, read_pos);
             const Taps8 taps = transpose(rows);
             ys[s] = InterpolatedDelay::interpolate(taps.y0, taps.y1, taps.y2, taps.y3, t);
         }
 
         // The state-variable filters: every output formed, the mode's kept;
-        // a filter that is off passes its input and keeps its state.
+        // a filter that is off passes its input and keeps its state. The
+        // waveshaper follows in the same pass: its work on one sample fills
+        // the time the filter's next step waits for this one.
         for (std::size_t s = 0; s < m; ++s) {
             if (run.cutoffs != nullptr) tune_at(start + s);
             const Tuning& c = tuning;
@@ -452,41 +546,15 @@ struct Feed {
             const F8 bp = c.a1 * ic1 + c.a2 * w;
             const F8 lp = ic2 + c.a2 * ic1 + c.a3 * w;
             const F8 hp = y - c.k * bp - lp;
-            ic1 = off ? ic1 : 2.0f * bp - ic1;
-            ic2 = off ? ic2 : 2.0f * lp - ic2;
+            ic1 = select<W>(off, ic1, 2.0f * bp - ic1);
+            ic2 = select<W>(off, ic2, 2.0f * lp - ic2);
             ic1_after[s] = ic1;
             ic2_after[s] = ic2;
-            ys[s] = bits_to_float((float_to_bits(lp) & low_pass) | (float_to_bits(hp) & high_pass) |
-                                  (float_to_bits(bp) & band_pass) |
-                                  (float_to_bits(hp + lp) & band_reject) |
-                                  (float_to_bits(y) & filter_off));
-        }
-
-        // The waveshapers: the soft curve (precise_tanh and its mix) for all
-        // lanes at once, any other curve through its own waveshaper.
-        for (std::size_t s = 0; s < m; ++s) {
-            const F8 y = ys[s];
-            const F8 gained = Drive::pre_gain(amount, y);
-            const U8 sign = float_to_bits(gained) & ~magnitude_mask;
-            const F8 magnitude = bits_to_float(float_to_bits(gained) & magnitude_mask);
-            const D8 curve =
-                tanh_detail::of_magnitude_of<D8, U64x8>(__builtin_convertvector(magnitude, D8));
-            const F8 rounded = __builtin_convertvector(curve, F8);
-            F8 soft = bits_to_float(float_to_bits(rounded) | sign);
-            // What tanh_detail::finish settles apart: beyond 10 the result
-            // is ±1; below 2^-12, and for NaN, the argument itself.
-            const I8 beyond = magnitude > 10.0f;
-            const I8 own = (magnitude < 0x1p-12f) | ~((magnitude <= 10.0f) | beyond);
-            soft = beyond ? bits_to_float(float_to_bits(F8{} + 1.0f) | sign) : soft;
-            soft = own ? gained : soft;
-            F8 shaped = Drive::mix(amount, y, soft);
-            shaped = bypassed ? y : shaped;
-            if (any_other) {
-                for (std::size_t k = 0; k < n; ++k) {
-                    if (other[k]) shaped[k] = lanes.drive[k].process(y[k]);
-                }
-            }
-            ys[s] = shaped;
+            const F8 filtered = bits_to_float(
+                (float_to_bits(lp) & low_pass) | (float_to_bits(hp) & high_pass) |
+                (float_to_bits(bp) & band_pass) | (float_to_bits(hp + lp) & band_reject) |
+                (float_to_bits(y) & filter_off));
+            ys[s] = shape(filtered);
         }
 
         // Mute slew, gain, polarity and the pan; then the next sample's feed.
@@ -532,26 +600,26 @@ struct Feed {
             // back, its filter and output below the floor, and still
             // something to clear. Cleared before the next sample, which
             // then reads again.
-            if (!any(active & (quiet == 0))) {
+            if (!any(active & eq<W>(quiet, I8{}))) {
                 const F8 reach = (run.delays != nullptr ? delay_at(at, delay) : delay) + 4.0f;
-                const auto loud = [&](F8 x) {
-                    return ~(bits_to_float(float_to_bits(x) & magnitude_mask) < floor);
+                const auto loud = [&](F8 x) __attribute__((always_inline)) {
+                    return ~lt<W>(bits_to_float(float_to_bits(x) & magnitude_mask), floor);
                 };
-                const I8 sounding = (__builtin_convertvector(quiet, F8) <= reach) |
+                const I8 sounding = le<W>(__builtin_convertvector(quiet, F8), reach) |
                                     loud(ic1_after[s]) | loud(ic2_after[s]) | loud(last);
                 if (!any(active & sounding) &&
-                    !is_clean(active, dirty, ic1_after[s], ic2_after[s], last)) {
-                    ic1 = active ? F8{} : ic1_after[s];
-                    ic2 = active ? F8{} : ic2_after[s];
-                    last = active ? F8{} : last;
-                    origin = active ? write_pos : origin;
-                    write_wrapped = active ? I8{} : write_wrapped;
-                    dirty = active ? I8{} : dirty;
-                    quiet = active ? long_quiet : quiet;
+                    !is_clean<W>(active, dirty, ic1_after[s], ic2_after[s], last)) {
+                    ic1 = select<W>(active, F8{}, ic1_after[s]);
+                    ic2 = select<W>(active, F8{}, ic2_after[s]);
+                    last = select<W>(active, F8{}, last);
+                    origin = select<W>(active, write_pos, origin);
+                    write_wrapped = select<W>(active, I8{}, write_wrapped);
+                    dirty = select<W>(active, I8{}, dirty);
+                    quiet = select<W>(active, long_quiet, quiet);
                     if (run.delays != nullptr) delay = delay_at(at, delay);
                     if (run.cutoffs != nullptr) tune_at(at);
-                    read_pos = active ? origin : read_pos;
-                    wrapped = active ? I8{} : wrapped;
+                    read_pos = select<W>(active, origin, read_pos);
+                    wrapped = select<W>(active, I8{}, wrapped);
                     if (at + 1 < run.frames) write(feed(net, run, at + 1, last));
                     m = s + 1;
                     break;
@@ -566,7 +634,7 @@ struct Feed {
 }
 
 std::size_t run_baseline(FeedbackNetwork& network, NodeLanes& lanes, const NetworkRun& run) {
-    return run_network(network, lanes, run);
+    return run_network<false>(network, lanes, run);
 }
 
 #if QUORVIN_X86_64 && defined(__GNUC__)
@@ -574,7 +642,7 @@ std::size_t run_baseline(FeedbackNetwork& network, NodeLanes& lanes, const Netwo
 // stay those of the baseline bit for bit.
 [[gnu::target("avx2")]] std::size_t run_avx2(FeedbackNetwork& network, NodeLanes& lanes,
                                              const NetworkRun& run) {
-    return run_network(network, lanes, run);
+    return run_network<true>(network, lanes, run);
 }
 #endif
 

@@ -23,7 +23,7 @@ constexpr bool in_range(double a) {
 // For doubles, or for vectors of doubles with `Bits` the vector of uint64_t
 // of the same width.
 template <class T, class Bits>
-inline T select_of(Bits mask, T a, T b) {
+[[gnu::always_inline]] inline T select_of(Bits mask, T a, T b) {
     return std::bit_cast<T>((std::bit_cast<Bits>(b) & mask) | (std::bit_cast<Bits>(a) & ~mask));
 }
 inline double select(uint64_t mask, double a, double b) {
@@ -35,7 +35,7 @@ inline double select(uint64_t mask, double a, double b) {
 // arguments give meaningless values. For doubles or vectors of them (see
 // select_of).
 template <class T, class Bits>
-inline T approximation_of(T a) {
+[[gnu::always_inline]] inline T approximation_of(T a) {
     // All ones where a > pi/4: the sign of pi/4 - a (which is +0 at equality).
     const Bits folded = Bits{} - (std::bit_cast<Bits>(quarter_pi - a) >> 63);
     // For a >= pi/4 the subtraction is exact (Sterbenz), so r keeps the full

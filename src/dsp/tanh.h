@@ -23,7 +23,7 @@ namespace tanh_detail {
 // For doubles, or for vectors of doubles with `Bits` the vector of uint64_t
 // of the same width.
 template <class T, class Bits>
-inline T of_magnitude_of(T magnitude) {
+[[gnu::always_inline]] inline T of_magnitude_of(T magnitude) {
     constexpr double inv_ln2 = 1.4426950408889634;
     constexpr double ln2_hi = 0x1.62e42fee00000p-1; // k × ln2_hi is exact for |k| < 2^11
     constexpr double ln2_lo = 0x1.a39ef35793c76p-33;
