@@ -446,6 +446,25 @@ struct clap_host_timer_support_t {
     bool (*unregister_timer)(const clap_host_t* host, clap_id timer_id);
 };
 
+// ---- extension: log ----
+
+inline constexpr char CLAP_EXT_LOG[] = "clap.log";
+
+using clap_log_severity = int32_t;
+enum : clap_log_severity {
+    CLAP_LOG_DEBUG = 0,
+    CLAP_LOG_INFO = 1,
+    CLAP_LOG_WARNING = 2,
+    CLAP_LOG_ERROR = 3,
+    CLAP_LOG_FATAL = 4,
+    CLAP_LOG_HOST_MISBEHAVING = 5,
+    CLAP_LOG_PLUGIN_MISBEHAVING = 6,
+};
+
+struct clap_host_log_t {
+    void (*log)(const clap_host_t* host, clap_log_severity severity, const char* msg);
+};
+
 // ---- extension: posix-fd-support ----
 
 inline constexpr char CLAP_EXT_POSIX_FD_SUPPORT[] = "clap.posix-fd-support";
@@ -571,6 +590,7 @@ static_assert(sizeof(clap_host_gui_t) == 40);
 static_assert(sizeof(clap_plugin_timer_support_t) == 8);
 static_assert(sizeof(clap_host_timer_support_t) == 16);
 static_assert(offsetof(clap_host_timer_support_t, unregister_timer) == 8);
+static_assert(sizeof(clap_host_log_t) == 8);
 static_assert(sizeof(clap_plugin_posix_fd_support_t) == 8);
 static_assert(sizeof(clap_host_posix_fd_support_t) == 24);
 static_assert(offsetof(clap_host_posix_fd_support_t, unregister_fd) == 16);

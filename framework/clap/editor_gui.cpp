@@ -3,6 +3,7 @@
 #include "framework/gui/view.h"
 
 #include <cstring>
+#include <string>
 
 namespace fw::clap {
 
@@ -36,6 +37,7 @@ bool EditorGui::create(const char* api, bool is_floating) {
     if (!is_api_supported(api, is_floating) || editor_) return false;
     host_timers_ = host_extension<clap_host_timer_support_t>(host_, CLAP_EXT_TIMER_SUPPORT);
     host_fds_ = host_extension<clap_host_posix_fd_support_t>(host_, CLAP_EXT_POSIX_FD_SUPPORT);
+    host_log_ = host_extension<clap_host_log_t>(host_, CLAP_EXT_LOG);
     const bool frames_need_host_timer = gui::native_window_api == gui::WindowApi::X11;
     if (frames_need_host_timer &&
         (host_timers_ == nullptr || host_timers_->register_timer == nullptr ||
@@ -84,14 +86,17 @@ bool EditorGui::set_parent(const clap_window_t* window) {
                                  ? static_cast<uintptr_t>(window->x11)
                                  : reinterpret_cast<uintptr_t>(window->win32);
     try {
-        view_ = gui::EditorView::open(*editor_, {gui::native_window_api, handle}, setter_);
+        view_ = gui::EditorView::open(*editor_, {gui::native_window_api, handle}, setter_,
+                                      [this](std::string_view why) { log_failure(why); });
     } catch (...) {
         view_.reset();
+        log_failure("the editor ran out of memory while opening; no editor is shown");
     }
     if (!view_) return false;
     if (view_->wants_host_timer()) {
         clap_id id = CLAP_INVALID_ID;
         if (!host_timers_->register_timer(host_, gui::EditorView::frame_interval_ms, &id)) {
+            log_failure("the host refused a frame timer; no editor is shown");
             close_view();
             return false;
         }
@@ -104,6 +109,12 @@ bool EditorGui::set_parent(const clap_window_t* window) {
         fd_ = fd;
     if (!visible_) view_->set_visible(false);
     return true;
+}
+
+void EditorGui::log_failure(std::string_view why) const {
+    if (host_log_ == nullptr || host_log_->log == nullptr) return;
+    const std::string message = "editor: " + std::string(why);
+    host_log_->log(host_, CLAP_LOG_ERROR, message.c_str());
 }
 
 bool EditorGui::show() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace fw::gui {
 class Editor;
@@ -55,12 +56,15 @@ public:
 
 private:
     void close_view();
+    // Tells the host's log (when it keeps one) why the editor is not shown.
+    void log_failure(std::string_view why) const;
 
     const clap_host_t* host_;
     ParamSetter& setter_;
     EditorFactory make_editor_;
     const clap_host_timer_support_t* host_timers_ = nullptr;
     const clap_host_posix_fd_support_t* host_fds_ = nullptr;
+    const clap_host_log_t* host_log_ = nullptr;
     std::unique_ptr<gui::Editor> editor_;
     std::unique_ptr<gui::EditorView> view_;
     clap_id timer_id_ = CLAP_INVALID_ID;

@@ -7,7 +7,7 @@
 namespace fw::gui {
 
 bool OpenGlRenderer::init() {
-    ready_ = ImGui_ImplOpenGL3_Init("#version 150");
+    ready_ = load_gl_functions() && ImGui_ImplOpenGL3_Init("#version 150");
     return ready_;
 }
 

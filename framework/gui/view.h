@@ -3,6 +3,7 @@
 #include "framework/gui/editor.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -45,10 +46,15 @@ class EditorView {
 public:
     static constexpr uint32_t frame_interval_ms = 15;
 
+    /// Says why the window could not open, or why an open one stopped drawing
+    /// and hid itself (a lost GL context), for the host's log.
+    using FailureReport = std::function<void(std::string_view why)>;
+
     /// Opens the child window inside `parent`; null when the window system,
-    /// the parent or OpenGL 3 is not available. `setter` must outlive the view.
+    /// the parent or OpenGL 3.2 is not available, with the reason given to
+    /// `report`. `setter` must outlive the view.
     static std::unique_ptr<EditorView> open(const Editor& editor, ParentWindow parent,
-                                            ParamSetter& setter);
+                                            ParamSetter& setter, FailureReport report = {});
     ~EditorView();
     EditorView(const EditorView&) = delete;
     EditorView& operator=(const EditorView&) = delete;

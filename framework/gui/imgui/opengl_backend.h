@@ -13,3 +13,9 @@
 #endif
 
 #include <backends/imgui_impl_opengl3.h>
+
+namespace fw::gui {
+/// Makes the GL 3 entry points callable for the GL context that is current;
+/// false when the context cannot provide them.
+bool load_gl_functions();
+} // namespace fw::gui

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <chrono>
+#include <string>
 
 namespace fw::gui {
 
@@ -152,9 +153,10 @@ struct EditorView::Impl {
         if (state) state->set_open(false);
     }
 
-    bool create_window_and_context(Size size) {
+    // An empty text, or why there is no window.
+    std::string create_window_and_context(Size size) {
         display = XOpenDisplay(nullptr);
-        if (!display) return false;
+        if (!display) return "no X display";
         const int screen = DefaultScreen(display);
         // clang-format off
         static constexpr int fb_attribs[] = {
@@ -167,11 +169,12 @@ struct EditorView::Impl {
         // clang-format on
         int count = 0;
         GLXFBConfig* configs = glXChooseFBConfig(display, screen, fb_attribs, &count);
-        if (!configs || count == 0) return false;
+        if (!configs || count == 0)
+            return "no double-buffered 24-bit GLX framebuffer configuration";
         const GLXFBConfig config = configs[0];
         XFree(configs);
         XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
-        if (!visual) return false;
+        if (!visual) return "the GLX configuration has no X visual";
 
         {
             ErrorTrap trap(display);
@@ -191,7 +194,7 @@ struct EditorView::Impl {
             if (trap.failed()) window = 0;
         }
         XFree(visual);
-        if (!window) return false;
+        if (!window) return "cannot create the editor's child window in the host's window";
 
         {
             ErrorTrap trap(display);
@@ -205,7 +208,7 @@ struct EditorView::Impl {
             }
             if (trap.failed()) gl = nullptr;
         }
-        if (!gl) return false;
+        if (!gl) return "no OpenGL 3.2 core context";
 
         set_xembed_info(display, window, true);
         XMapWindow(display, window);
@@ -213,7 +216,7 @@ struct EditorView::Impl {
         // server has carried out what we asked, so the window, its XEmbed information and
         // its mapping are there when the host is told we are open.
         XSync(display, False);
-        return true;
+        return {};
     }
 
     // A swap that waits for the display's refresh would stall the host's GUI
@@ -284,12 +287,18 @@ EditorView::EditorView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 EditorView::~EditorView() = default;
 
 std::unique_ptr<EditorView> EditorView::open(const Editor& editor, ParentWindow parent,
-                                             ParamSetter& setter) {
-    if (parent.api != WindowApi::X11 || parent.handle == 0) return nullptr;
+                                             ParamSetter& setter, FailureReport report) {
+    const auto refuse = [&](const std::string& why) -> std::unique_ptr<EditorView> {
+        if (report) report(why + "; no editor is shown");
+        return nullptr;
+    };
+    if (parent.api != WindowApi::X11) return refuse("the host's window is not an X11 window");
+    if (parent.handle == 0) return refuse("the host gave no window");
     auto impl = std::make_unique<Impl>();
     impl->setter = &setter;
     impl->parent = static_cast<::Window>(parent.handle);
-    if (!impl->create_window_and_context(editor.size())) return nullptr;
+    if (std::string why = impl->create_window_and_context(editor.size()); !why.empty())
+        return refuse(why);
     impl->session = editor.start_session();
     impl->state = editor.state();
     impl->state->set_open(true);

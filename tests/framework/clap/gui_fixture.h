@@ -16,6 +16,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace clap_test {
 
@@ -63,6 +66,7 @@ struct GuiHost {
                 return &self->timer_support;
             if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0 && self->offer_fds)
                 return &self->fd_support;
+            if (std::strcmp(id, "clap.log") == 0) return &self->log_support; // the published id
             return nullptr;
         };
         host.request_restart = host.request_process =
@@ -86,6 +90,9 @@ struct GuiHost {
             return true;
         };
         fd_support.modify_fd = [](const clap_host_t*, int, clap_posix_fd_flags_t) { return true; };
+        log_support.log = [](const clap_host_t* h, clap_log_severity severity, const char* msg) {
+            static_cast<GuiHost*>(h->host_data)->log.push_back({severity, msg});
+        };
         fd_support.unregister_fd = [](const clap_host_t* h, int fd) {
             return static_cast<GuiHost*>(h->host_data)->fds.erase(fd) == 1;
         };
@@ -95,12 +102,14 @@ struct GuiHost {
     clap_host_params_t params{};
     clap_host_timer_support_t timer_support{};
     clap_host_posix_fd_support_t fd_support{};
+    clap_host_log_t log_support{};
     bool offer_timers;
     bool offer_fds;
     int flush_requests = 0;
     clap_id next_timer_id = 7;
     std::map<clap_id, uint32_t> timers; // id -> period (ms)
     std::map<int, clap_posix_fd_flags_t> fds;
+    std::vector<std::pair<int32_t, std::string>> log; // severity, message
 };
 
 // One wrapped instance of `P` with its gui extensions.

@@ -104,6 +104,11 @@ TEST(ClapGuiTest, SetParentRefusesWindowsItCannotUse) {
     window.api = "x11";
     window.x11 = 0;
     EXPECT_FALSE(p.gui->set_parent(p.plugin, &window));
+    // The host's log says why no editor is shown, as an error (severity 3 in the published
+    // list of log severities).
+    ASSERT_EQ(host.log.size(), 1u);
+    EXPECT_EQ(host.log[0].first, 3);
+    EXPECT_EQ(host.log[0].second, "editor: the host gave no window; no editor is shown");
     EXPECT_TRUE(host.timers.empty());
     EXPECT_TRUE(host.fds.empty());
     // Show and hide without a window are accepted; a timer tick with no window does nothing.

@@ -8,6 +8,9 @@
 #include <imgui.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include "x11_parent_window.h"
@@ -107,9 +110,15 @@ TEST_F(X11ViewTest, TellsEmbeddingHostsItSpeaksXEmbedAndWhetherItIsShown) {
 TEST_F(X11ViewTest, RefusesAParentItCannotUse) {
     EXPECT_FALSE(EditorView::open(*editor, {WindowApi::X11, 0}, setter));
     EXPECT_FALSE(EditorView::open(*editor, {WindowApi::Win32, parent}, setter));
-    // A window id that does not exist: the X error is trapped, not fatal to the host.
-    EXPECT_FALSE(EditorView::open(*editor, {WindowApi::X11, 0x7ffff0}, setter));
+    // A window id that does not exist: the X error is trapped, not fatal to the host, and the
+    // reason goes to whoever reports to the host.
+    std::vector<std::string> reasons;
+    const auto report = [&](std::string_view why) { reasons.emplace_back(why); };
+    EXPECT_FALSE(EditorView::open(*editor, {WindowApi::X11, 0x7ffff0}, setter, report));
     EXPECT_FALSE(editor->state()->is_open());
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_EQ(reasons[0], "cannot create the editor's child window in the host's window; no "
+                          "editor is shown");
 }
 
 TEST_F(X11ViewTest, PointerEventsReachTheFrame) {
