@@ -34,9 +34,10 @@ __asm__(\"${section}\\n\"
   set_source_files_properties("${out}" PROPERTIES OBJECT_DEPENDS "${file}")
 endfunction()
 
-# Finds a font of the Debian font packages (fonts-dejavu-core) by file name.
+# Finds a font of the Debian font packages (fonts-dejavu-core) by file name; a cross build
+# embeds the same files.
 function(quorvin_find_font var name)
   find_file(${var} ${name}
     PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/TTF /usr/share/fonts/dejavu
-    NO_DEFAULT_PATH REQUIRED)
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 endfunction()

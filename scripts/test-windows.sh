@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The Windows tests: cross-builds the 64-bit Windows plug-in with mingw-w64 and checks it under
 # wine: the DLL's exports and imports, the bundle layout, the CLAP and VST3 faces through the
-# cross-built host harness, and user preset files in the wine user's application-data folder.
+# cross-built host harness, user preset files in the wine user's application-data folder, and
+# the editor on a virtual X display (its pictures land in build/windows/pictures).
+# QUORVIN_LINUX_BUILD names a native build folder to take the Linux editor's picture from
+# (default: build/windows/linux-reference, configured here when missing).
 # Prints "windows: N passed, M failed" last and exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh windows
 
 build=build/windows
 prefix=$PWD/$build/wineprefix
@@ -47,7 +52,7 @@ done
 echo "== Windows cross build ($build)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
-  -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF -DQUORVIN_EDITOR=OFF >/dev/null
+  -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF -DQUORVIN_EDITOR=ON >/dev/null
 cmake --build "$build" -j 4
 
 # One wine session for the whole run: a fresh prefix, no display, no debug chatter, and the
@@ -62,6 +67,11 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 run_wine() {
   timeout --kill-after=10 600 "$wine" "$@" 2>"$build/wine-stderr.txt" | tr -d '\r'
 }
+# The same on a virtual X display of its own, for programs that open windows.
+run_wine_on_display() {
+  timeout --kill-after=10 600 xvfb-run -a -s "-screen 0 1280x1024x24" "$wine" "$@" \
+    2>"$build/wine-stderr.txt" | tr -d '\r'
+}
 
 # Counts the "ok - ..." and "not ok - ..." lines of a test program run under wine; a crash or a
 # non-zero exit without a failing line still counts as one failure.
@@ -69,7 +79,7 @@ run_checks() {
   local label=$1
   shift
   local out status=0
-  out=$(run_wine "$@") || status=$?
+  out=$(${runner:-run_wine} "$@") || status=$?
   local oks nots
   oks=$(grep -c '^ok - ' <<<"$out" || true)
   nots=$(grep -c '^not ok - ' <<<"$out" || true)
@@ -164,6 +174,35 @@ for plugin in "$clap" "$bundle"; do
   fi
 done
 
+echo "== The editor under wine on a virtual X display"
+editor_check=$build/tests/windows/quorvin_windows_editor_check.exe
+if [[ -f $editor_check ]]; then
+  # The Linux editor's picture of the same (default) state, to compare with pixel for pixel.
+  linux_build=${QUORVIN_LINUX_BUILD:-$native}
+  pictures=$build/pictures
+  mkdir -p "$pictures"
+  rm -f "$pictures"/*.png
+  if [[ ! -f $linux_build/CMakeCache.txt ]]; then
+    cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_WINDOWS_CHECKS=ON \
+      -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF -DQUORVIN_EDITOR=ON -DQUORVIN_SANITIZE=OFF >/dev/null
+  fi
+  cmake --build "$linux_build" -j 4 --target quorvin_host quorvin_plugin >/dev/null
+  reference=()
+  if xvfb-run -a -s "-screen 0 1280x1024x24" "$linux_build/tools/host/quorvin_host" \
+    "$linux_build/src/plugin/Quorvin.clap" screenshot "$pictures/editor-linux.png" >/dev/null; then
+    reference=(--reference "$pictures/editor-linux.png")
+  else
+    fail "the Linux editor's picture to compare with"
+  fi
+  probe=$build/tests/windows/EditorProbe
+  # Wine's desktop belongs to the server: let the one started without a display end first.
+  "$wineserver" -w
+  runner=run_wine_on_display run_checks "editor check" "$editor_check" "$clap" "$bundle" \
+    "$probe.clap" "$probe.vst3" "$pictures" "${reference[@]}"
+else
+  fail "the build has no editor check program"
+fi
+
 # The Windows DLL's process cost under wine beside the Linux build's, on demand: the Linux side
 # needs a native build of its own.
 if [[ ${QUORVIN_WINDOWS_BENCH:-0} == 1 ]]; then
@@ -172,7 +211,8 @@ if [[ ${QUORVIN_WINDOWS_BENCH:-0} == 1 ]]; then
     fail "the process-cost run under wine"
   echo "== Process cost, Linux build ($native)"
   cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUORVIN_WINDOWS_CHECKS=ON -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF -DQUORVIN_EDITOR=OFF >/dev/null
+    -DQUORVIN_WINDOWS_CHECKS=ON -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF -DQUORVIN_EDITOR=ON \
+    -DQUORVIN_SANITIZE=OFF >/dev/null
   cmake --build "$native" -j 4 >/dev/null
   native_clap=$(find "$native" -name Quorvin.clap -type f | head -n1)
   "$native/tests/windows/quorvin_windows_plugin_check" "$native_clap" \

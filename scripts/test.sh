@@ -21,5 +21,5 @@ cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j "$jobs" -LE external
 
 if [[ -x scripts/test-windows.sh ]]; then
-  scripts/test-windows.sh
+  QUORVIN_LINUX_BUILD=build/release scripts/test-windows.sh # its Linux editor picture from there
 fi

@@ -30,4 +30,14 @@ private:
     int failed_ = 0;
 };
 
+// One of the plug-in standards a check runs through, and the file it loads.
+struct Standard {
+    std::string label; // "CLAP" or "VST3"
+    std::string path;
+};
+
+inline std::string with_label(const Standard& standard, const std::string& what) {
+    return standard.label + ": " + what;
+}
+
 } // namespace quorvin::windows_tests

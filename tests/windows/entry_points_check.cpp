@@ -74,8 +74,8 @@ void check_clap_entry_points(CheckReport& report, const std::string& clap_file) 
         const clap::clap_plugin_t* plugin =
             factory->create_plugin(factory, &quiet_host, "com.corvalent.quorvin");
         if (report.expect(plugin != nullptr && plugin->init(plugin), "CLAP: an instance starts")) {
-            report.expect(plugin->get_extension(plugin, clap::CLAP_EXT_GUI) == nullptr,
-                          "CLAP: the Windows build offers no editor (no clap.gui)");
+            report.expect(plugin->get_extension(plugin, "clap.gui") != nullptr,
+                          "CLAP: the plug-in offers its editor (clap.gui)");
         }
         if (plugin != nullptr) plugin->destroy(plugin);
         report.expect(factory->get_plugin_count(factory) == 1 &&
@@ -154,7 +154,7 @@ void check_vst3_entry_points(CheckReport& report, const std::string& vst3_dll) {
             host::HostApplication application;
             controller->vtbl->base.initialize(controller, application.unknown());
             vst3::FUnknown* view = controller->vtbl->create_view(controller, "editor");
-            report.expect(view == nullptr, "VST3: the Windows build offers no editor view");
+            report.expect(view != nullptr, "VST3: the plug-in offers its editor view");
             if (view != nullptr) view->vtbl->release(view);
             controller->vtbl->base.terminate(controller);
             controller->vtbl->base.unknown.release(controller);

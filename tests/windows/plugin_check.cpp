@@ -24,20 +24,13 @@
 
 using namespace quorvin::host;
 using quorvin::windows_tests::CheckReport;
+using quorvin::windows_tests::Standard;
+using quorvin::windows_tests::with_label;
 
 namespace {
 
 constexpr double SAMPLE_RATE = 48000.0;
 constexpr uint32_t MAX_BLOCK = 512;
-
-struct Standard {
-    std::string label; // "CLAP" or "VST3"
-    std::string path;
-};
-
-std::string with_label(const Standard& standard, const std::string& what) {
-    return standard.label + ": " + what;
-}
 
 const ParamInfo* find_param(const std::vector<ParamInfo>& params, const char* identifier) {
     const uint32_t id = fw::param_hash(identifier);

@@ -29,3 +29,24 @@ if(WIN32 AND TARGET pellmor_kit_samples)
   set_target_properties(pellmor_windows_samples_check PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${windows_tests_output})
 endif()
+
+# The editor under wine: the plug-in's own window through both standards, and a probe plug-in
+# whose editor answers to input in known ways (built from the framework tests' gain probe).
+if(WIN32 AND TARGET quorvin_plugin AND TARGET fw_gui AND TARGET quorvin_host_lib)
+  include(PluginLibrary)
+  quorvin_add_plugin_library(quorvin_windows_editor_probe NAME EditorProbe
+    SOURCES ${windows_tests_dir}/editor_probe_plugin.cpp
+      ${windows_tests_dir}/../framework/clap/gain_test_plugin.cpp
+    LIBRARIES fw_clap fw_vst3 fw_gui fw_plugin fw_params quorvin_warnings)
+  target_include_directories(quorvin_windows_editor_probe PRIVATE
+    ${windows_tests_dir}/../framework/clap)
+  set_target_properties(quorvin_windows_editor_probe PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${windows_tests_output})
+
+  add_executable(quorvin_windows_editor_check ${windows_tests_dir}/editor_check.cpp)
+  target_link_libraries(quorvin_windows_editor_check PRIVATE
+    quorvin_host_lib fw_clap fw_vst3 fw_params quorvin_warnings user32 gdi32)
+  set_target_properties(quorvin_windows_editor_check PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${windows_tests_output})
+  add_dependencies(quorvin_windows_editor_check quorvin_windows_editor_probe)
+endif()

@@ -19,6 +19,12 @@ namespace {
 
 using namespace fw::clap;
 
+#ifdef _WIN32
+constexpr const char* native_window_api = CLAP_WINDOW_API_WIN32;
+#else
+constexpr const char* native_window_api = CLAP_WINDOW_API_X11;
+#endif
+
 // The dlopen handle and the entry's init/deinit pairing; instances keep it alive.
 class ClapLibrary {
 public:
@@ -87,6 +93,7 @@ public:
             if (std::strcmp(id, CLAP_EXT_STATE) == 0) return &self->host_state_;
             if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &self->timer_support_;
             if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return &self->fd_support_;
+            if (std::strcmp(id, CLAP_EXT_LOG) == 0) return &self->log_;
             return nullptr;
         };
         host_.request_restart = [](const clap_host_t*) {};
@@ -101,6 +108,10 @@ public:
         thread_check_.is_main_thread = [](const clap_host_t*) { return true; };
         thread_check_.is_audio_thread = [](const clap_host_t*) { return true; };
         host_state_.mark_dirty = [](const clap_host_t*) {};
+        log_.log = [](const clap_host_t* h, clap_log_severity, const char* message) {
+            if (message != nullptr)
+                static_cast<ClapInstance*>(h->host_data)->log_messages_.emplace_back(message);
+        };
         // Timers and fds live in the run loop of the open editor's window; none without one.
         timer_support_.register_timer = [](const clap_host_t* h, uint32_t period_ms,
                                            clap_id* timer_id) {
@@ -296,6 +307,8 @@ public:
         return std::exchange(reported_, {});
     }
 
+    std::vector<std::string> take_host_log() override { return std::exchange(log_messages_, {}); }
+
     std::optional<std::vector<uint8_t>> save_state() override {
         if (state_ == nullptr) return std::nullopt;
         std::vector<uint8_t> bytes;
@@ -341,12 +354,13 @@ public:
             error = "an editor is open already";
             return nullptr;
         }
-        if (!gui->is_api_supported(plugin_, CLAP_WINDOW_API_X11, false)) {
-            error = "the plug-in cannot embed into X11 windows";
+        if (!gui->is_api_supported(plugin_, native_window_api, false)) {
+            error =
+                std::string("the plug-in cannot embed into windows of API ") + native_window_api;
             return nullptr;
         }
         loop_ = &loop;
-        if (!gui->create(plugin_, CLAP_WINDOW_API_X11, false)) {
+        if (!gui->create(plugin_, native_window_api, false)) {
             loop_ = nullptr;
             error = "gui create failed";
             return nullptr;
@@ -357,9 +371,14 @@ public:
             return nullptr;
         }
         clap_window_t parent{};
-        parent.api = CLAP_WINDOW_API_X11;
-        parent.x11 = static_cast<clap_xwnd>(make_parent(window->width, window->height));
-        if (parent.x11 == 0 || !gui->set_parent(plugin_, &parent)) {
+        parent.api = native_window_api;
+        const uintptr_t handle = make_parent(window->width, window->height);
+#ifdef _WIN32
+        parent.win32 = reinterpret_cast<clap_hwnd>(handle);
+#else
+        parent.x11 = static_cast<clap_xwnd>(handle);
+#endif
+        if (handle == 0 || !gui->set_parent(plugin_, &parent)) {
             error = "gui set_parent failed";
             return nullptr;
         }
@@ -417,6 +436,8 @@ private:
     clap_host_state_t host_state_{};
     clap_host_timer_support_t timer_support_{};
     clap_host_posix_fd_support_t fd_support_{};
+    clap_host_log_t log_{};
+    std::vector<std::string> log_messages_;
     RunLoop* loop_ = nullptr; // while an editor is open
     clap_output_events_t out_list_{};
     const clap_plugin_t* plugin_ = nullptr;

@@ -17,8 +17,9 @@
 //     --save-state FILE       save the state after the settings
 //     --out FILE.wav          write the output (32-bit float)
 //   quorvin_host <plugin file> screenshot OUT.png [--id PLUGIN_ID]
-//     opens the plug-in's editor in an X11 window (DISPLAY; xvfb-run works) through its gui
-//     extension or IPlugView, runs its frames on the host's timer and fd services, writes a PNG
+//     opens the plug-in's editor in an X11 window (DISPLAY; xvfb-run works) or a Win32 window
+//     through its gui extension or IPlugView, runs its frames on the host's timer and fd
+//     services (Windows: its own timer in the host's message loop), writes a PNG
 
 #include "plugin_instance.h"
 #include "render.h"
@@ -142,6 +143,13 @@ int screenshot(PluginModule& module, int argc, char** argv) {
     std::cout << "editor " << report.width << " x " << report.height << " written to " << out_path
               << "; opened in " << report.open_time.count() / 1000.0 << " ms, closed in "
               << report.close_time.count() / 1000.0 << " ms\n";
+#ifdef _WIN32
+    std::cout << "editor window " << (report.embedded ? "embedded" : "NOT embedded")
+              << " in the host's; " << report.timer_messages << " frame timer messages\n";
+#endif
+    if (report.from_gl_frame)
+        std::cout << "(" << report.screen_note
+                  << ": the picture is the editor's OpenGL frame, read back)\n";
     return 0;
 }
 #endif

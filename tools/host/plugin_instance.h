@@ -77,7 +77,7 @@ public:
 };
 
 // Makes the host's window for an editor of the given size; returns its native handle (an X11
-// Window id), or 0 when it cannot.
+// Window id, or an HWND on Windows), or 0 when it cannot.
 using MakeParentWindow = std::function<uintptr_t(uint32_t width, uint32_t height)>;
 
 class PluginInstance {
@@ -100,11 +100,16 @@ public:
     // Parameter changes the plug-in reported to the host since the last call.
     virtual std::vector<ParamChange> take_reported_changes() = 0;
 
+    // What the plug-in wrote to the host's log since the last call (CLAP log extension; VST3
+    // offers plug-ins no log).
+    virtual std::vector<std::string> take_host_log() { return {}; }
+
     virtual std::optional<std::vector<uint8_t>> save_state() = 0;
     virtual bool load_state(std::span<const uint8_t> bytes) = 0;
 
-    // Opens the plug-in's editor embedded in a new window of the host (X11), driven by `loop`'s
-    // timers and fd watches. Null with a message in `error` when the plug-in has no editor or
+    // Opens the plug-in's editor embedded in a new window of the host (X11 or Win32), driven by
+    // `loop`'s timers and fd watches (on Windows the editor's own timer runs in the host's
+    // message loop). Null with a message in `error` when the plug-in has no editor or
     // refuses to open it.
     virtual std::unique_ptr<EditorWindow>
     open_editor(RunLoop& loop, const MakeParentWindow& make_parent, std::string& error) {

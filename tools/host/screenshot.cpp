@@ -1,21 +1,16 @@
 #include "screenshot.h"
 
 #include "run_loop.h"
+#include "screenshot_steps.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 
 #include <thread>
 #include <vector>
 
 namespace quorvin::host {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 int channel_shift(unsigned long mask) {
     int shift = 0;
@@ -77,32 +72,15 @@ bool write_editor_screenshot(PluginInstance& instance, const std::string& png_pa
 
     RunLoop loop;
     bool ok = false;
-    {
-        const Clock::time_point asked = Clock::now();
-        auto editor = instance.open_editor(loop, make_parent, error);
-        report.open_time =
-            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - asked);
-        if (editor) {
-            report.width = editor->width;
-            report.height = editor->height;
-            loop.run_for(run_time);
-            XSync(display, False);
-            const auto rgb = capture_rgb(display, parent, report.width, report.height);
-            if (rgb.empty())
-                error = "cannot capture the window";
-            else if (!stbi_write_png(png_path.c_str(), int(report.width), int(report.height), 3,
-                                     rgb.data(), int(report.width) * 3))
-                error = "cannot write " + png_path;
-            else
-                ok = true;
-            const Clock::time_point closing = Clock::now();
-            editor.reset();
-            report.close_time =
-                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - closing);
-            if (ok && (loop.timer_count() != 0 || loop.fd_count() != 0)) {
-                error = "the closed editor left timers or fds registered with the host";
-                ok = false;
-            }
+    if (auto editor = open_editor_timed(instance, loop, make_parent, report, error)) {
+        loop.run_for(run_time);
+        XSync(display, False);
+        ok = write_rgb_png(png_path, report.width, report.height,
+                           capture_rgb(display, parent, report.width, report.height), error);
+        close_editor_timed(editor, report);
+        if (ok && (loop.timer_count() != 0 || loop.fd_count() != 0)) {
+            error = "the closed editor left timers or fds registered with the host";
+            ok = false;
         }
     }
     if (parent != 0) XDestroyWindow(display, parent);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The plug-in's editor as a host shows it, captured: a new top-level X11 window of the editor's
-// size, the editor embedded in it through the plug-in's own standard (CLAP gui, VST3 IPlugView),
-// frames driven by the host's timer and fd services, then the window's pixels as a PNG.
+// The plug-in's editor as a host shows it, captured: a new top-level window of the editor's size
+// (X11, or Win32 on Windows), the editor embedded in it through the plug-in's own standard (CLAP
+// gui, VST3 IPlugView), frames driven by the host's services (timer and fd under X11, the host's
+// message loop on Windows), then the window's pixels as a PNG.
 
 #include "plugin_instance.h"
 
@@ -17,6 +18,11 @@ struct ScreenshotReport {
     uint32_t height = 0;
     std::chrono::microseconds open_time{0};  // asking for the editor until it is embedded and shown
     std::chrono::microseconds close_time{0}; // closing the editor
+    // Windows: the editor's window as the host sees it while it runs.
+    bool embedded = false;       // a visible child window of the host's, of the editor's size
+    uint32_t timer_messages = 0; // frame timer messages the host's loop dispatched to it
+    bool from_gl_frame = false;  // the pixels are the editor's OpenGL frame, read back
+    std::string screen_note;     // what the screen showed when that was needed
 };
 
 // Runs the editor for `run_time` before the capture. False with a message in `error`.

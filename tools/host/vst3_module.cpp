@@ -25,9 +25,11 @@ using namespace fw::vst3;
 #if defined(_WIN32)
 constexpr const char* architecture_folder = "x86_64-win";
 constexpr const char* library_extension = ".vst3";
+constexpr const char* native_platform_type = kPlatformTypeHWND;
 #else
 constexpr const char* architecture_folder = "x86_64-linux";
 constexpr const char* library_extension = ".so";
+constexpr const char* native_platform_type = kPlatformTypeX11EmbedWindowID;
 #endif
 
 std::string fixed_text(const char* text, std::size_t capacity) {
@@ -203,9 +205,9 @@ public:
             return nullptr;
         }
         auto window = std::make_unique<Vst3EditorWindow>(view, loop);
-        if (view->vtbl->is_platform_type_supported(view, kPlatformTypeX11EmbedWindowID) !=
-            kResultTrue) {
-            error = "the plug-in cannot embed into X11 windows";
+        if (view->vtbl->is_platform_type_supported(view, native_platform_type) != kResultTrue) {
+            error = std::string("the plug-in cannot embed into windows of type ") +
+                    native_platform_type;
             return nullptr;
         }
         ViewRect rect{};
@@ -219,7 +221,7 @@ public:
         const uintptr_t parent = make_parent(window->width, window->height);
         view->vtbl->set_frame(view, window->frame.frame());
         if (parent == 0 || view->vtbl->attached(view, reinterpret_cast<void*>(parent),
-                                                kPlatformTypeX11EmbedWindowID) != kResultOk) {
+                                                native_platform_type) != kResultOk) {
             error = "attaching the view failed";
             return nullptr;
         }
