@@ -99,30 +99,9 @@ void report(benchmark::State& state) {
 // the moving cutoffs) made for each piece beforehand, as the plug-in does.
 constexpr int piece = 128;
 
-[[gnu::noinline]] float run_block(Engine& engine) {
-    FeedbackNetwork& network = *engine.network;
-    std::array<float, piece> excitation;
-    std::array<float, piece> left;
-    std::array<float, piece> right;
-    float sum = 0.0f;
-    for (int start = 0; start < block; start += piece) {
-        const int m = std::min(piece, block - start);
-        for (int n = 0; n < m; ++n)
-            excitation[n] = engine.exciter.process();
-        network.process_block({.in_left = engine.input_left.data() + start,
-                               .in_right = engine.input_right.data() + start,
-                               .exciter = excitation.data(),
-                               .out_left = left.data(),
-                               .out_right = right.data(),
-                               .frames = static_cast<std::size_t>(m),
-                               .exciter_spread = 0.5f});
-        for (int n = 0; n < m; ++n)
-            sum += left[n] + right[n];
-    }
-    return sum;
-}
-
-[[gnu::noinline]] float run_block_moving_cutoffs(Engine& engine) {
+// One block in pieces; `moving` also moves every cutoff every sample by the
+// LFO, as the plug-in's cutoff modulation does.
+float run_pieces(Engine& engine, bool moving) {
     FeedbackNetwork& network = *engine.network;
     std::array<float, piece> excitation;
     std::array<float, piece * 8> cutoffs;
@@ -132,9 +111,11 @@ constexpr int piece = 128;
     for (int start = 0; start < block; start += piece) {
         const int m = std::min(piece, block - start);
         for (int n = 0; n < m; ++n) {
-            const float factor = std::exp2(engine.lfo.process());
-            for (std::size_t k = 0; k < 8; ++k)
-                cutoffs[n * 8 + k] = engine.base_cutoff[k] * factor;
+            if (moving) {
+                const float factor = std::exp2(engine.lfo.process());
+                for (std::size_t k = 0; k < 8; ++k)
+                    cutoffs[n * 8 + k] = engine.base_cutoff[k] * factor;
+            }
             excitation[n] = engine.exciter.process();
         }
         network.process_block({.in_left = engine.input_left.data() + start,
@@ -144,11 +125,19 @@ constexpr int piece = 128;
                                .out_right = right.data(),
                                .frames = static_cast<std::size_t>(m),
                                .exciter_spread = 0.5f,
-                               .cutoffs = cutoffs.data()});
+                               .cutoffs = moving ? cutoffs.data() : nullptr});
         for (int n = 0; n < m; ++n)
             sum += left[n] + right[n];
     }
     return sum;
+}
+
+[[gnu::noinline]] float run_block(Engine& engine) {
+    return run_pieces(engine, false);
+}
+
+[[gnu::noinline]] float run_block_moving_cutoffs(Engine& engine) {
+    return run_pieces(engine, true);
 }
 
 // Long enough for every delay line to hold what the network wrote, as in a
