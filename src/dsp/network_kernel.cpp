@@ -55,6 +55,32 @@ template <class V, class T>
     return reinterpret_cast<U8>(value);
 }
 
+// Eight lanes from two halves of four. Without AVX the eight lanes live in
+// memory, where two whole halves stored are what a load takes at once;
+// a shuffle would store them lane by lane.
+template <class H>
+struct Doubled;
+template <>
+struct Doubled<F4> {
+    using type = F8;
+};
+template <>
+struct Doubled<I4> {
+    using type = I8;
+};
+template <bool Wide, class H>
+[[gnu::always_inline]] inline typename Doubled<H>::type join(H low, H high) {
+    using V = typename Doubled<H>::type;
+    if constexpr (Wide) {
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    } else {
+        V v;
+        std::memcpy(&v, &low, sizeof low);
+        std::memcpy(reinterpret_cast<char*>(&v) + sizeof low, &high, sizeof high);
+        return v;
+    }
+}
+
 // Comparisons and selections across eight lanes. With AVX2 each is one
 // instruction; without it the compiler would take eight-lane comparisons and
 // selections apart lane by lane, so there they go as two halves of four,
@@ -69,7 +95,7 @@ template <class V, class T>
                 op __builtin_shufflevector(b, b, 0, 1, 2, 3);                                      \
             const I4 high = __builtin_shufflevector(a, a, 4, 5, 6, 7)                              \
                 op __builtin_shufflevector(b, b, 4, 5, 6, 7);                                      \
-            return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);                     \
+            return join<false>(low, high);                                                         \
         }                                                                                          \
     }
 QUORVIN_LANE_COMPARISON(lt, <)
@@ -101,7 +127,7 @@ template <bool Wide = true>
         return F8{} + x;
     } else {
         const F4 half = F4{} + x;
-        return __builtin_shufflevector(half, half, 0, 1, 2, 3, 0, 1, 2, 3);
+        return join<false>(half, half);
     }
 }
 [[gnu::always_inline]] inline I8 splat(int32_t x) {
@@ -187,6 +213,7 @@ template <bool W>
 struct Taps8 {
     F8 y0, y1, y2, y3;
 };
+template <bool W>
 [[gnu::always_inline]] inline Taps8 transpose(const F4* rows) {
     Taps8 out;
     F4 half[2][4];
@@ -201,10 +228,10 @@ struct Taps8 {
         half[h][2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
         half[h][3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
     }
-    out.y0 = __builtin_shufflevector(half[0][0], half[1][0], 0, 1, 2, 3, 4, 5, 6, 7);
-    out.y1 = __builtin_shufflevector(half[0][1], half[1][1], 0, 1, 2, 3, 4, 5, 6, 7);
-    out.y2 = __builtin_shufflevector(half[0][2], half[1][2], 0, 1, 2, 3, 4, 5, 6, 7);
-    out.y3 = __builtin_shufflevector(half[0][3], half[1][3], 0, 1, 2, 3, 4, 5, 6, 7);
+    out.y0 = join<W>(half[0][0], half[1][0]);
+    out.y1 = join<W>(half[0][1], half[1][1]);
+    out.y2 = join<W>(half[0][2], half[1][2]);
+    out.y3 = join<W>(half[0][3], half[1][3]);
     return out;
 }
 
@@ -530,7 +557,7 @@ template <bool W>
                 }
             }
             read_pos = select<W>(active, next, read_pos);
-            const Taps8 taps = transpose(rows);
+            const Taps8 taps = transpose<W>(rows);
             ys[s] = InterpolatedDelay::interpolate(taps.y0, taps.y1, taps.y2, taps.y3, t);
         }
 
