@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 struct ImGuiIO;
@@ -128,6 +129,8 @@ public:
     void push(const InputEvent& e) { events_.push_back(e); }
     bool empty() const { return events_.empty(); }
     std::size_t size() const { return events_.size(); }
+    /// The events no frame has taken yet, oldest first.
+    std::span<const InputEvent> pending() const { return events_; }
 
     /// Applies this frame's share of the queued events to ImGui's input state.
     void apply(ImGuiIO& io);

@@ -12,12 +12,14 @@
 #define UNICODE
 #endif
 #include "check_report.h"
+#include "input_actions.h"
 #include "plugin_instance.h"
 #include "render.h"
 #include "run_loop.h"
 #include "screenshot.h"
 
 #include "clap/abi.h"
+#include "framework/gui/win32/win32_input.h"
 #include "params/param_map.h"
 #include "vst3/abi.h"
 
@@ -657,6 +659,93 @@ void check_input(CheckReport& report, const Standard& s) {
     editor.reset();
 }
 
+// ---- Native messages into input events, as X11 events become them -----------------------------
+
+// The messages that report `action` to the editor's window, the way Windows delivers them (the
+// character of a key comes as the WM_CHAR the host's loop makes of it).
+void send_action(HWND window, const input_actions::Action& action, fw::gui::Win32InputState& state,
+                 fw::gui::InputQueue& queue) {
+    using K = input_actions::Action::Kind;
+    BYTE keys[256] = {};
+    const auto hold = [&](int vk, bool held) { keys[vk] = held ? 0x80 : 0; };
+    hold(VK_CONTROL, action.modifiers.ctrl);
+    hold(VK_LCONTROL, action.modifiers.ctrl);
+    hold(VK_SHIFT, action.modifiers.shift);
+    hold(VK_LSHIFT, action.modifiers.shift);
+    hold(VK_MENU, action.modifiers.alt);
+    hold(VK_LMENU, action.modifiers.alt);
+    hold(VK_LWIN, action.modifiers.super);
+    SetKeyboardState(keys);
+    const auto send = [&](UINT msg, WPARAM wp, LPARAM lp) {
+        fw::gui::translate_win32_message(window, msg, wp, lp, state, queue);
+    };
+    const LPARAM at = MAKELPARAM(action.x, action.y);
+    const bool left = action.button == fw::gui::MouseButton::Left;
+    const bool right = action.button == fw::gui::MouseButton::Right;
+    switch (action.kind) {
+    case K::Move:
+        send(WM_MOUSEMOVE, 0, at);
+        break;
+    case K::Press:
+        send(left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN, 0, at);
+        break;
+    case K::Release:
+        send(left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : WM_MBUTTONUP, 0, at);
+        break;
+    case K::Wheel: {
+        POINT screen{action.x, action.y}; // the wheel's position comes in screen coordinates
+        ClientToScreen(window, &screen);
+        const LPARAM where = MAKELPARAM(screen.x, screen.y);
+        if (action.wheel_y != 0)
+            send(WM_MOUSEWHEEL, MAKEWPARAM(0, action.wheel_y * WHEEL_DELTA), where);
+        else // Windows counts a tilt to the right as positive
+            send(WM_MOUSEHWHEEL, MAKEWPARAM(0, -action.wheel_x * WHEEL_DELTA), where);
+        break;
+    }
+    case K::Leave:
+        send(WM_MOUSELEAVE, 0, 0);
+        break;
+    case K::KeyDown:
+        send(WM_KEYDOWN, action.virtual_key, 1 | (action.extended ? 1 << 24 : 0));
+        if (action.character) send(WM_CHAR, action.character, 1);
+        break;
+    case K::KeyUp:
+        send(WM_KEYUP, action.virtual_key, LPARAM(1 | (action.extended ? 1 << 24 : 0) | 3u << 30));
+        break;
+    case K::FocusGained:
+        send(WM_SETFOCUS, 0, 0);
+        break;
+    case K::FocusLost:
+        send(WM_KILLFOCUS, 0, 0);
+        break;
+    }
+}
+
+void check_input_translation(CheckReport& report) {
+    HostWindow host;
+    const HWND window = reinterpret_cast<HWND>(host.create(editor_width, editor_height));
+    int matching = 0;
+    std::string first_mismatch;
+    const auto actions = input_actions::actions();
+    for (const input_actions::Action& action : actions) {
+        fw::gui::Win32InputState state;
+        fw::gui::InputQueue queue;
+        send_action(window, action, state, queue);
+        if (input_actions::same(queue.pending(), action.expected))
+            ++matching;
+        else if (first_mismatch.empty())
+            first_mismatch =
+                std::string(action.what) + ": " + input_actions::describe(queue.pending());
+    }
+    BYTE released[256] = {};
+    SetKeyboardState(released);
+    report.expect(matching == int(actions.size()),
+                  "Win32 messages become the input events X11 events become (" +
+                      std::to_string(matching) + " of " + std::to_string(actions.size()) +
+                      " actions)",
+                  first_mismatch);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -673,6 +762,7 @@ int main(int argc, char** argv) {
         if (std::string(argv[i]) == "--reference") reference = load_png(argv[i + 1]);
 
     CheckReport report;
+    check_input_translation(report);
     // The time each part takes, for the test suite's budget.
     const auto start = std::chrono::steady_clock::now();
     const auto lap = [&](const char* part) {

@@ -44,6 +44,9 @@ if(WIN32 AND TARGET quorvin_plugin AND TARGET fw_gui AND TARGET quorvin_host_lib
     LIBRARY_OUTPUT_DIRECTORY ${windows_tests_output})
 
   add_executable(quorvin_windows_editor_check ${windows_tests_dir}/editor_check.cpp)
+  # The input table the X11 translation is tested against, too.
+  target_include_directories(quorvin_windows_editor_check PRIVATE
+    ${windows_tests_dir}/../framework/gui)
   target_link_libraries(quorvin_windows_editor_check PRIVATE
     quorvin_host_lib fw_clap fw_vst3 fw_params quorvin_warnings user32 gdi32)
   set_target_properties(quorvin_windows_editor_check PROPERTIES
