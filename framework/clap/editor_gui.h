@@ -2,8 +2,10 @@
 
 // The plug-in's editor behind the CLAP gui extension: embedded in the host's window only, at
 // the editor's fixed size. The plug-in starts no thread, so the open window is driven by the
-// host: its timer-support calls `on_timer` every frame interval and its posix-fd-support calls
-// `on_fd` when the window system's connection has input. All calls come on the main thread.
+// host: under X11 its timer-support calls `on_timer` every frame interval and its
+// posix-fd-support calls `on_fd` when the window system's connection has input; on Windows the
+// window's own timer runs in the host's message loop. Why a window could not open goes to the
+// host's log, when it keeps one. All calls come on the main thread.
 
 #include "clap/abi.h"
 #include "process/param_setter.h"
@@ -35,7 +37,7 @@ public:
     static bool is_api_supported(const char* api, bool is_floating);
 
     // A new editor, without a window yet. Refused for a floating window, another API, a
-    // second editor, or a host that cannot drive frames without a thread of ours.
+    // second editor, or (under X11) a host that cannot drive frames without a thread of ours.
     bool create(const char* api, bool is_floating);
     // Closes the window (if open) and drops the editor, with everything registered for it.
     void destroy();

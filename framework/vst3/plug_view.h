@@ -1,7 +1,9 @@
 // The plug-in's editor as a VST3 IPlugView: embedded in the host's window only, at the editor's
 // fixed size. The plug-in starts no thread: on Linux the view registers itself with the run loop
 // of the host's plug frame, as a timer for the frames and as a handler of the window system's
-// connection. All calls come on the host's main (UI) thread.
+// connection; on Windows the window's own timer runs in the host's message loop. A window that
+// cannot open fails the attach (VST3 offers plug-ins no log). All calls come on the host's main
+// (UI) thread.
 #pragma once
 
 #include "abi.h"
