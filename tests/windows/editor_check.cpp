@@ -11,6 +11,7 @@
 #ifndef UNICODE
 #define UNICODE
 #endif
+#include "allocation_watch.h"
 #include "check_report.h"
 #include "input_actions.h"
 #include "plugin_instance.h"
@@ -24,8 +25,6 @@
 #include "vst3/abi.h"
 
 #include <windows.h>
-
-#include <psapi.h>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -44,6 +43,7 @@
 #include <vector>
 
 using namespace quorvin::host;
+using quorvin::windows_tests::AllocationWatch;
 using quorvin::windows_tests::CheckReport;
 using quorvin::windows_tests::Standard;
 using quorvin::windows_tests::with_label;
@@ -123,16 +123,6 @@ int pump(std::chrono::milliseconds duration, HWND parent = nullptr) {
         }
     } while (std::chrono::steady_clock::now() < end);
     return timer_messages;
-}
-
-// The process's private memory as wine counts it (the Linux process's data and stack).
-std::size_t private_bytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof(counters);
-    K32GetProcessMemoryInfo(GetCurrentProcess(),
-                            reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                            sizeof(counters));
-    return std::max<std::size_t>(counters.PrivateUsage, counters.PagefileUsage);
 }
 
 int windows_of_this_thread() {
@@ -343,7 +333,10 @@ void check_teardown(CheckReport& report, const Standard& s) {
         editor.reset();
     }
 
-    // Opened and closed many times, nothing stays behind.
+    // Opened and closed many times, nothing stays behind: no window and no heap block of the
+    // plug-in's (counted at its calls into the C run-time).
+    const std::string file = s.path.substr(s.path.find_last_of("/\\") + 1);
+    AllocationWatch watch(GetModuleHandleA(file.c_str()));
     HostWindow host;
     const auto cycle = [&] {
         auto editor = instance->open_editor(loop, host.maker(), error);
@@ -354,33 +347,28 @@ void check_teardown(CheckReport& report, const Standard& s) {
         return ok && host.editor() == nullptr;
     };
     for (int i = 0; i < 3; ++i)
-        cycle(); // driver and font caches settle
-    // What one open editor holds: the font atlas and its texture, GL objects, the ImGui context.
-    const std::size_t closed = private_bytes();
-    long long held = 0;
+        cycle();        // driver and font caches settle
+    long long held = 0; // what one open editor holds: font atlas, ImGui context, GL objects
     {
+        const long long closed = AllocationWatch::live_blocks();
         auto editor = instance->open_editor(loop, host.maker(), error);
         pump(45ms);
-        held = static_cast<long long>(private_bytes()) - static_cast<long long>(closed);
+        held = AllocationWatch::live_blocks() - closed;
     }
     pump(0ms);
     const int windows_before = windows_of_this_thread();
-    const std::size_t bytes_before = private_bytes();
+    const long long blocks_before = AllocationWatch::live_blocks();
     int opened = 0;
     for (int i = 0; i < 20; ++i)
         opened += cycle();
-    const long long grown =
-        static_cast<long long>(private_bytes()) - static_cast<long long>(bytes_before);
+    const long long left = AllocationWatch::live_blocks() - blocks_before;
     report.expect(opened == 20, with_label(s, "the editor opens and closes 20 times"));
     report.expect(windows_of_this_thread() == windows_before,
                   with_label(s, "no window of the editor outlives its closing"));
-    // Wine's count moves by whole pages and the allocators keep memory for reuse, so a leak shows
-    // as growth by a good part of what one opening holds.
-    const auto kb = [](long long bytes) { return std::to_string(bytes / 1024) + " KB"; };
-    report.expect(held > 0 && grown < held, with_label(s, "memory stays put: " + kb(grown) +
-                                                              " over 20 openings, where one "
-                                                              "open editor holds " +
-                                                              kb(held)));
+    report.expect(watch.installed() && held > 0 && left == 0,
+                  with_label(s, "no heap block of the plug-in outlives 20 openings (" +
+                                    std::to_string(left) + " left; one open editor holds " +
+                                    std::to_string(held) + ")"));
 
     const float peak = note_peak(*instance);
     report.expect(peak > 0.001f,

@@ -43,7 +43,8 @@ if(WIN32 AND TARGET quorvin_plugin AND TARGET fw_gui AND TARGET quorvin_host_lib
   set_target_properties(quorvin_windows_editor_probe PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${windows_tests_output})
 
-  add_executable(quorvin_windows_editor_check ${windows_tests_dir}/editor_check.cpp)
+  add_executable(quorvin_windows_editor_check
+    ${windows_tests_dir}/editor_check.cpp ${windows_tests_dir}/allocation_watch.cpp)
   # The input table the X11 translation is tested against, too.
   target_include_directories(quorvin_windows_editor_check PRIVATE
     ${windows_tests_dir}/../framework/gui)
