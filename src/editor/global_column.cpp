@@ -55,7 +55,8 @@ bool freeze_cell(Ui& ui, FreezeModeParam mode, const char* name, bool ticked, Co
     ImGui::PopID();
     constexpr FontId font = FontId::proportional(9.0f);
     cell.center(fw::gui::text_width(ui, name, font));
-    fw::gui::label(ui, name, font, ticked ? selection : unticked_name_color);
+    // The name follows the box as this frame's click left it.
+    fw::gui::label(ui, name, font, checked ? selection : unticked_name_color);
     return changed && checked;
 }
 
@@ -93,11 +94,11 @@ void draw_global_column(Ui& ui, fw::ParamSetter& setter, const params::QuorvinPa
         {FreezeModeParam::Partial, "Partial"}};
     fw::gui::center_next(136.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, ImGui::GetStyle().ItemSpacing.y));
-    const FreezeModeParam shown = remembered;
     for (std::size_t i = 0; i < std::size(cells); ++i) {
         if (i > 0) ImGui::SameLine();
         const auto [mode, name] = cells[i];
-        if (freeze_cell(ui, mode, name, mode == shown, selection)) {
+        // A mode a click chose holds for the rest of the frame: the cells after it too.
+        if (freeze_cell(ui, mode, name, mode == remembered, selection)) {
             remembered = mode;
             slots::remembered_freeze_mode.set(memory, mode);
             if (frozen) fw::gui::set_enum(setter, params.freeze_mode, params::to_index(mode));

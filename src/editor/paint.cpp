@@ -17,6 +17,15 @@ void segment(ImDrawList& draw, Vec2 a, Vec2 b, float width, Color32 color) {
     draw.PathStroke(color.packed(), 0, width);
 }
 
+void ring(ImDrawList& draw, Vec2 center, float radius, float width, Color32 color) {
+    // AddCircle would draw half a pixel inside `radius`. The full turn's last
+    // point would repeat the first, so the closed path stops one step short.
+    const int segments = draw._CalcCircleAutoSegmentCount(radius);
+    const float last = 6.2831853f * static_cast<float>(segments - 1) / static_cast<float>(segments);
+    draw.PathArcTo(ImVec2(center.x, center.y), radius, 0.0f, last, segments - 1);
+    draw.PathStroke(color.packed(), ImDrawFlags_Closed, width);
+}
+
 void dot(ImDrawList& draw, Vec2 center, float radius, Color32 color) {
     draw.AddCircleFilled(ImVec2(center.x, center.y), radius, color.packed());
 }

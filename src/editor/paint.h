@@ -23,6 +23,9 @@ ImDrawList& painter();
 /// A straight segment from `a` to `b`, `width` px wide.
 void segment(ImDrawList& draw, Vec2 a, Vec2 b, float width, Color32 color);
 
+/// A circle's outline of `radius` (to the middle of its `width`).
+void ring(ImDrawList& draw, Vec2 center, float radius, float width, Color32 color);
+
 /// A filled circle.
 void dot(ImDrawList& draw, Vec2 center, float radius, Color32 color);
 

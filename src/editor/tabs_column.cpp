@@ -42,9 +42,9 @@ TabActivity tab_activity(const params::QuorvinParams& params) {
 
 bool draw_radio_selector(Ui& ui, std::string_view label, bool selected, bool lit, Color32 accent,
                          const Theme& theme) {
-    const Color32 ring = selected ? accent
-                         : lit    ? Color32::rgba(accent.r, accent.g, accent.b, 100)
-                                  : to_color(theme.text_muted);
+    const Color32 ring_color = selected ? accent
+                               : lit    ? Color32::rgba(accent.r, accent.g, accent.b, 100)
+                                        : to_color(theme.text_muted);
     const Color32 text = selected ? Color32::hex(0xFFFFFF)
                          : lit    ? to_color(theme.text_secondary)
                                   : to_color(theme.text_muted);
@@ -63,9 +63,9 @@ bool draw_radio_selector(Ui& ui, std::string_view label, bool selected, bool lit
     if (fw::gui::is_visible(row.rect)) {
         ImDrawList& draw = painter();
         const float cy = row.rect.center().y;
-        const ImVec2 c(row.rect.min.x + cell * 0.5f, cy);
-        draw.AddCircle(c, 3.0f, ring.packed(), 0, 1.0f);
-        if (selected) draw.AddCircleFilled(c, 1.0f, ring.packed());
+        const Vec2 c{row.rect.min.x + cell * 0.5f, cy};
+        ring(draw, c, 3.0f, 1.0f, ring_color);
+        if (selected) dot(draw, c, 1.0f, ring_color);
         draw.AddText(f, f->FontSize, ImVec2(row.rect.min.x + cell + gap, cy - f->FontSize * 0.5f),
                      text.packed(), upper.data(), upper.data() + upper.size());
     }
@@ -80,8 +80,12 @@ void draw_tabs_column(Ui& ui, fw::ParamSetter& setter, const params::QuorvinPara
     const TabActivity activity = tab_activity(params);
     const bool lit[] = {activity.nodes, activity.exciter, activity.modulation};
 
+    // The content keeps 350 px of the column's width and stands centred in it, like the
+    // column's other items; the bar is centred in those 350 px.
+    fw::gui::center_next(tabs_width);
+    const Cell content(tabs_width);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
-                         std::round((tabs_width - tab_bar_content) * 0.5f * 32.0f) / 32.0f);
+                         std::round((content.width() - tab_bar_content) * 0.5f * 32.0f) / 32.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(16.0f, ImGui::GetStyle().ItemSpacing.y));
     for (uint8_t i = 0; i < std::size(tabs); ++i) {
         if (i > 0) ImGui::SameLine();

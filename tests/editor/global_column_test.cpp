@@ -139,3 +139,41 @@ TEST(PageTabs, RingsLightAboveTheirThresholdsAndAClickSelects) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PageTabs, TheBarStandsInTheColumnsCentred350PxAndItsRingsAre3PxInRadius) {
+    GlobalFixture f;
+    // Column 2 starts 16 + 170 + 16 px from the window's left edge and is 360 px wide; its
+    // content is 350 px wide, centred, and the bar of 220 px is centred in that.
+    constexpr float content_left = 16.0f + 170.0f + 16.0f + 5.0f;
+    const auto nodes_ring = f.h->bounds_of(Color32::hex(0x22D3EE));
+    ASSERT_TRUE(nodes_ring);
+    EXPECT_NEAR(nodes_ring->center().x, content_left + 65.0f + 4.0f, 0.01f);
+    // A 1 px stroke around a radius of 3, and a pixel of anti-aliasing on each side.
+    EXPECT_NEAR(nodes_ring->width(), 2.0f * 3.0f + 1.0f + 2.0f, 0.5f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FreezeControls, AModeChosenByAClickHoldsForTheRestOfThatFrame) {
+    GlobalFixture f;
+    f.click_cell("Partial");
+    const Color32 lit = Color32::hex(0x8CA08C);
+    const Color32 dim = Color32::hex(0x647864);
+    // Full is to the left of Partial: in the frame of the click on Full, the cell it
+    // leaves (drawn later) is no longer ticked, and the name of the one it ticks is lit.
+    const auto full = f.h->find_text("Full").value();
+    f.h->click(full.bounds.center().x, full.bounds.min.y - 18.0f);
+    EXPECT_EQ(f.name_color("Full"), lit);
+    EXPECT_EQ(f.name_color("Partial"), dim);
+    EXPECT_EQ(f.name_color("+In"), dim);
+    f.h->run_frame();
+    EXPECT_EQ(f.name_color("Full"), lit);
+    EXPECT_EQ(f.name_color("Partial"), dim);
+    EXPECT_TRUE(f.setter().calls.empty()) << "not frozen: nothing is set";
+}
+
+} // namespace
