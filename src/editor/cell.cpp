@@ -9,13 +9,21 @@ namespace quorvin::editor {
 
 Cell::Cell(float width, float min_height) : width_(width), min_height_(min_height) {
     ImGui::BeginGroup();
-    const ImVec2 origin = ImGui::GetCurrentWindow()->DC.CursorPos;
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 origin = window->DC.CursorPos;
     left_ = origin.x;
     top_ = origin.y;
+    // The right edge the window's items measure their space to, until the cell ends.
+    window_work_right_ = window->WorkRect.Max.x;
+    window_content_right_ = window->ContentRegionRect.Max.x;
+    window->WorkRect.Max.x = left_ + width_;
+    window->ContentRegionRect.Max.x = left_ + width_;
 }
 
 Cell::~Cell() {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->WorkRect.Max.x = window_work_right_;
+    window->ContentRegionRect.Max.x = window_content_right_;
     window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, left_ + width_);
     window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, top_ + min_height_);
     ImGui::EndGroup();

@@ -5,7 +5,8 @@ namespace quorvin::editor {
 /// A top-down group of a fixed width (and at least `min_height` px high) whose
 /// items are placed by the caller, usually centred: the cells under knobs,
 /// pitch rings and freeze modes, and the page area. Dear ImGui's groups take
-/// the size of their content; this one keeps the size it was given.
+/// the size of their content; this one keeps the size it was given, and its
+/// width is the space available to its items (rows centred in it centre there).
 class Cell {
 public:
     explicit Cell(float width, float min_height = 0.0f);
@@ -25,6 +26,8 @@ private:
     float top_;
     float width_;
     float min_height_;
+    float window_work_right_;
+    float window_content_right_;
 };
 
 } // namespace quorvin::editor

@@ -1,7 +1,9 @@
+#include "editor/cell.h"
 #include "editor/colors.h"
 #include "editor/knob.h"
 #include "editor/memory_slots.h"
 #include "editor/time_text.h"
+#include "framework/gui/widgets.h"
 #include "widget_fixture.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +224,34 @@ TEST(KnobCell, ADecayReadOutWiderThanItsCellWrapsInsideIt) {
     const auto decay = f.h->find_text("Decay");
     ASSERT_TRUE(decay);
     EXPECT_EQ(decay->color, Color32::hex(0xFB923C));
+}
+
+} // namespace
+
+namespace {
+
+// Rows centred inside a cell (the pages in the tabs column, the cells' own
+// items) see the cell's width as the space they have, not the window's.
+TEST(Cell, ItsWidthIsTheSpaceItsItemsHaveAndTheWindowsComesBackAfterIt) {
+    float inside = 0.0f;
+    float inside_imgui = 0.0f;
+    float after = 0.0f;
+    float nested_outer = 0.0f;
+    WidgetFixture f([&](fw::gui::Context&, fw::ParamSetter&) {
+        {
+            const Cell cell(56.0f);
+            inside = fw::gui::available().x;
+            inside_imgui = ImGui::GetContentRegionAvail().x;
+            { const Cell inner(20.0f); }
+            nested_outer = fw::gui::available().x;
+        }
+        after = fw::gui::available().x;
+    });
+    f.open();
+    EXPECT_EQ(inside, 56.0f);
+    EXPECT_EQ(inside_imgui, 56.0f);
+    EXPECT_EQ(nested_outer, 56.0f);
+    EXPECT_GT(after, 300.0f) << "the window's width again";
 }
 
 } // namespace
