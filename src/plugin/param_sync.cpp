@@ -43,7 +43,11 @@ void Quorvin::sync_params_to_dsp(bool tempo_known, double bpm) {
     // Network. The feedback clamp is wider than the parameter range on purpose.
     network.feedback = clamp_or_low(p.global_fb.value(), 0.0f, 1.5f);
     network.damping = clamp_or_low(p.damping.value(), 0.0f, 1.0f);
-    network.set_stereo_spread(clamp_or_low(p.stereo_spread.value(), 0.0f, 1.0f));
+    // The pan gains take a sine and a cosine per node: only when the spread moves. A change of
+    // node count works them out again itself.
+    const float spread = p.stereo_spread.value();
+    if (derived_.spread.changed({spread}))
+        network.set_stereo_spread(clamp_or_low(spread, 0.0f, 1.0f));
     network.set_num_nodes(static_cast<std::size_t>(p.node_count.clamped_value()));
     network.set_freeze_mode(engine_index(p.freeze_mode));
     base_global_feedback = p.global_fb.value();
@@ -67,7 +71,9 @@ void Quorvin::sync_params_to_dsp(bool tempo_known, double bpm) {
         node.drive.drive_type = engine_index(np.drive_type);
         node.drive.amount = clamp_or_low(np.drive.value(), 0.0f, 1.0f);
 
-        node.set_output_gain(db_to_gain(np.gain.value()));
+        const float gain_db = np.gain.value();
+        if (derived_.gain_db[i].changed({gain_db})) derived_.gain[i] = db_to_gain(gain_db);
+        node.set_output_gain(derived_.gain[i]);
         node.invert = np.invert.value();
         node.mute = np.mute.value();
     }
@@ -81,39 +87,54 @@ void Quorvin::sync_params_to_dsp(bool tempo_known, double bpm) {
     // A tracked pitch belongs to the note that set it and lasts until the next note-on;
     // restoring the knob frequencies here would cut it off at the end of the note's block.
     const bool track = ep.exc_pitch_track.value();
-    const float tracked = note_frequency(exciter.note);
+    const float impulse_fine = ep.exc_impulse_fine.value();
+    const float osc_fine = ep.exc_osc_fine.value();
+    if (derived_.pitch.changed({static_cast<float>(exciter.note), impulse_fine, osc_fine})) {
+        derived_.tracked = note_frequency(exciter.note);
+        derived_.impulse_ratio = cents_ratio(impulse_fine);
+        derived_.osc_ratio = cents_ratio(osc_fine);
+    }
+    const float tracked = derived_.tracked;
     exciter.impulse.frequency =
-        track ? clamp_or_low(tracked, 100.0f, 10000.0f)
-              : clamp_or_low(ep.exc_impulse_freq.value() * cents_ratio(ep.exc_impulse_fine.value()),
-                             100.0f, 10000.0f);
+        track
+            ? clamp_or_low(tracked, 100.0f, 10000.0f)
+            : clamp_or_low(ep.exc_impulse_freq.value() * derived_.impulse_ratio, 100.0f, 10000.0f);
     exciter.impulse.resonance = clamp_or_low(ep.exc_impulse_reso.value(), 0.0f, 0.99f);
     exciter.impulse.mode = engine_index(ep.exc_impulse_filter);
 
-    exciter.set_impulse_decay(ep.exc_impulse_decay.value());
-    exciter.set_noise_duration(ep.exc_noise_dur.value());
     exciter.noise.color = engine_index(ep.exc_noise_color);
 
     exciter.osc_frequency =
         track ? clamp_or_low(tracked, 20.0f, 20000.0f)
-              : clamp_or_low(ep.exc_osc_freq.value() * cents_ratio(ep.exc_osc_fine.value()), 20.0f,
-                             20000.0f);
+              : clamp_or_low(ep.exc_osc_freq.value() * derived_.osc_ratio, 20.0f, 20000.0f);
     exciter.osc_waveform = engine_index(ep.exc_osc_wave);
-    exciter.set_osc_decay(ep.exc_osc_decay.value());
 
     exciter.retrigger_rate = clamp_or_low(ep.exc_retrig_rate.value(), 0.1f, 100.0f);
     exciter.velocity_sensitivity = clamp_or_low(ep.exc_velocity.value(), 0.0f, 1.0f);
     exciter.pitch_track = track;
-    exciter.set_attack(ep.exc_attack.value());
+
+    // The times in samples (the oscillator's decay through an exponential): only when a time
+    // moves, after a new sample rate, or after the LFO moved a decay (see `modulate`).
+    const float impulse_decay = ep.exc_impulse_decay.value();
+    const float noise_duration = ep.exc_noise_dur.value();
+    const float osc_decay = ep.exc_osc_decay.value();
+    const float attack = ep.exc_attack.value();
+    if (derived_.times.changed({impulse_decay, noise_duration, osc_decay, attack})) {
+        exciter.set_impulse_decay(impulse_decay);
+        exciter.set_noise_duration(noise_duration);
+        exciter.set_osc_decay(osc_decay);
+        exciter.set_attack(attack);
+    }
 
     switch (exciter.source) {
     case dsp::Exciter::NoiseBurst:
-        base_exciter_decay = ep.exc_noise_dur.value();
+        base_exciter_decay = noise_duration;
         break;
     case dsp::Exciter::Oscillator:
-        base_exciter_decay = ep.exc_osc_decay.value();
+        base_exciter_decay = osc_decay;
         break;
     default:
-        base_exciter_decay = ep.exc_impulse_decay.value();
+        base_exciter_decay = impulse_decay;
         break;
     }
 

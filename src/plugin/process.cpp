@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace quorvin {
@@ -34,18 +34,23 @@ float finite_or_zero(float x) {
 }
 
 // Whether the host's piece holds nothing but zeros (or values taken as zeros: not finite).
-// On the bits, so that the scan vectorises: a magnitude's bits minus one lie below those of the
-// largest float exactly for the finite values other than 0.
+// On the bits, so that the scan vectorises and a subnormal counts as sound whatever the
+// floating-point mode: a magnitude's bits minus one lie below those of the largest float exactly
+// for the finite values other than 0. Copied rather than bit_cast, and gathered in an integer
+// rather than a bool, because only that form vectorises here.
 bool silent_input(const float* left, const float* right, uint32_t start, uint32_t count) {
     constexpr uint32_t magnitude = 0x7fffffffu;
     constexpr uint32_t largest = 0x7f7fffffu;
-    bool sound = false;
+    uint32_t sound = 0;
     for (uint32_t i = start; i < start + count; ++i) {
-        const uint32_t l = std::bit_cast<uint32_t>(left[i]) & magnitude;
-        const uint32_t r = std::bit_cast<uint32_t>(right[i]) & magnitude;
-        sound |= (l - 1u < largest) | (r - 1u < largest);
+        uint32_t l;
+        uint32_t r;
+        std::memcpy(&l, left + i, sizeof l);
+        std::memcpy(&r, right + i, sizeof r);
+        sound |= static_cast<uint32_t>((l & magnitude) - 1u < largest) |
+                 static_cast<uint32_t>((r & magnitude) - 1u < largest);
     }
-    return !sound;
+    return sound == 0;
 }
 
 } // namespace
@@ -70,6 +75,8 @@ void Quorvin::modulate(float lfo_value, float depth, int32_t target, uint32_t at
         piece_.feedback[at] = clamp_or_low(base_global_feedback + 0.3f * m, 0.0f, 1.5f);
         break;
     case Target::ExciterDecay: {
+        // The next parameter copy sets the times back.
+        derived_.times.forget();
         const float ms = clamp_or_low(base_exciter_decay * fast_exp2(octaves), 10.0f, 5000.0f);
         switch (exciter.source) {
         case dsp::Exciter::Impulse:
@@ -175,13 +182,10 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
                         smoothed->next_smoothed();
                 }
             }
-            std::fill_n(piece.in_left.begin(), count, 0.0f);
-            std::fill_n(piece.in_right.begin(), count, 0.0f);
-            std::fill_n(piece.exciter.begin(), count, 0.0f);
             network.process_block({
-                .in_left = piece.in_left.data(),
-                .in_right = piece.in_right.data(),
-                .exciter = piece.exciter.data(),
+                .in_left = Piece::silence.data(),
+                .in_right = Piece::silence.data(),
+                .exciter = Piece::silence.data(),
                 .out_left = piece.wet_left.data(),
                 .out_right = piece.wet_right.data(),
                 .frames = count,

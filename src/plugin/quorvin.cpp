@@ -45,6 +45,7 @@ bool Quorvin::initialize(const fw::BufferConfig& config) {
     exciter.set_sample_rate(sample_rate);
     limiter.set_sample_rate(sample_rate);
     lfo.sample_rate = sample_rate;
+    derived_ = {}; // the exciter's times in samples are stale
 
     // Mix and output glide on the audio path; their smoothers plan in samples at this rate
     // and must not glide in from a stale value when processing starts.

@@ -6,6 +6,8 @@
 #include "plugin/editor_window_state.h"
 #endif
 
+#include "plugin/changed_inputs.h"
+
 #include "dsp/exciter.h"
 #include "dsp/lfo.h"
 #include "dsp/limiter.h"
@@ -104,6 +106,8 @@ private:
     // the piece in one go.
     struct Piece {
         static constexpr uint32_t most = 128;
+        // What a silent network is fed while it skips its arithmetic.
+        static constexpr std::array<float, most> silence{};
         std::array<float, most> in_left, in_right, exciter, lfo, mix, gain, feedback;
         std::array<float, most> wet_left, wet_right;
         std::array<float, most * max_nodes> cutoffs, delays;
@@ -115,7 +119,21 @@ private:
     // delays or feedback for the network, straight into the exciter for its decay.
     void modulate(float lfo_value, float depth, int32_t target, uint32_t at);
 
+    // What the parameter copy works out with powers, exponentials and sines, kept with the
+    // inputs it came from, so that a block whose settings did not move takes none of them.
+    struct Derived {
+        ChangedInputs<1> spread; // the network's pan gains
+        std::array<ChangedInputs<1>, max_nodes> gain_db;
+        std::array<float, max_nodes> gain{};
+        ChangedInputs<3> pitch; // tracked note, impulse and oscillator fine tuning
+        float tracked = 0.0f;
+        float impulse_ratio = 1.0f;
+        float osc_ratio = 1.0f;
+        ChangedInputs<4> times; // the exciter's decays and attack, set at the sample rate
+    };
+
     Piece piece_;
+    Derived derived_;
 };
 
 static_assert(fw::Plugin<Quorvin>);

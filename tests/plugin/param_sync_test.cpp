@@ -162,5 +162,80 @@ TEST_F(ParamSync, TrackedPitchOutlastsTheBlockOfItsNote) {
     EXPECT_NEAR(plugin->exciter.osc_frequency, 1000.0f * std::exp2(1.0f / 12.0f), 0.01f);
 }
 
+// What the parameter copy writes, compared bit for bit with what a new instance reading the
+// same parameters writes: whatever was worked out blocks ago and kept must still be right.
+void expect_same_settings(const quorvin::Quorvin& kept, const quorvin::Quorvin& fresh) {
+    const auto& a = kept.network;
+    const auto& b = fresh.network;
+    EXPECT_EQ(a.pan_positions, b.pan_positions);
+    EXPECT_EQ(a.pan_left, b.pan_left);
+    EXPECT_EQ(a.pan_right, b.pan_right);
+    for (std::size_t i = 0; i < a.num_nodes; ++i)
+        EXPECT_EQ(a.nodes[i].output_gain, b.nodes[i].output_gain) << "node " << i;
+    const auto& x = kept.exciter;
+    const auto& y = fresh.exciter;
+    EXPECT_EQ(x.impulse.frequency, y.impulse.frequency);
+    EXPECT_EQ(x.osc_frequency, y.osc_frequency);
+    EXPECT_EQ(x.impulse.max_length, y.impulse.max_length);
+    EXPECT_EQ(x.noise.length, y.noise.length);
+    EXPECT_EQ(x.osc_decay_ms, y.osc_decay_ms);
+    EXPECT_EQ(x.osc_decay_coef, y.osc_decay_coef);
+    EXPECT_EQ(x.attack_ms, y.attack_ms);
+    EXPECT_EQ(x.attack_increment, y.attack_increment);
+}
+
+TEST_F(ParamSync, KeptConversionsFollowTheirSettingsTheRateAndTheLfo) {
+    using quorvin::params::ExciterSourceParam;
+    using quorvin::params::ModulationTargetParam;
+    auto& ex = params().exciter;
+    auto compare = [&](float rate, uint8_t note) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz, note " << int{note});
+        auto fresh = std::make_unique<quorvin::Quorvin>();
+        fresh->shared_params = plugin->shared_params;
+        fresh->initialize({rate, 1, 4096});
+        fresh->exciter.note = note;
+        const bool tempo_known = false;
+        plugin->sync_params_to_dsp(tempo_known, 0.0);
+        fresh->sync_params_to_dsp(tempo_known, 0.0);
+        expect_same_settings(*plugin, *fresh);
+    };
+
+    // The LFO moves each source's decay in turn, sample by sample; every copy sets it back.
+    set(params().modulation.mod_target, to_index(ModulationTargetParam::ExciterDecay));
+    set(params().modulation.mod_depth, 1.0);
+    set(params().modulation.mod_rate, 7.0);
+    set(ex.exc_attack, 20.0);
+    for (auto source : {ExciterSourceParam::Impulse, ExciterSourceParam::NoiseBurst,
+                        ExciterSourceParam::Oscillator}) {
+        set(ex.exc_source, to_index(source));
+        note_on(0);
+        run(300);
+        compare(44100.0f, 60);
+    }
+
+    // Settings moved, one group at a time, with the LFO at rest.
+    set(params().modulation.mod_depth, 0.0);
+    const std::pair<fw::FloatParam*, double> moves[] = {
+        {&params().stereo_spread, 0.3}, {&params().nodes[1].gain, -7.5},
+        {&ex.exc_impulse_fine, 35.0},   {&ex.exc_osc_fine, -20.0},
+        {&ex.exc_impulse_decay, 40.0},  {&ex.exc_noise_dur, 12.0},
+        {&ex.exc_osc_decay, 2500.0},    {&ex.exc_attack, 0.0},
+    };
+    for (auto [param, value] : moves) {
+        set(*param, value);
+        run(64);
+        compare(44100.0f, 60);
+    }
+
+    // A new rate, and a tracked note.
+    plugin->initialize({96000.0f, 1, 4096});
+    run(64);
+    compare(96000.0f, 60);
+    set(ex.exc_pitch_track, 1.0);
+    note_on(0, 81);
+    run(64);
+    compare(96000.0f, 81);
+}
+
 } // namespace
 } // namespace plugin_test
