@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsp/fast_tanh_tan.h"
 #include "dsp/interfaces.h"
-#include "dsp/tanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,13 +19,12 @@ struct Drive {
     float process(float x) const {
         if (amount < 0.001f) return x;
         const float c = pre_gain(amount, x);
-        return shape(x, c, soft() ? precise_tanh(c) : 0.0f);
+        return shape(x, c, soft() ? fast_tanh(c) : 0.0f);
     }
 
     // The pieces of `process` for a network that shapes all its nodes at
-    // once. For the soft curve with |c| inside [2^-12, 10], the range of
-    // tanh_detail::of_magnitude, process(x) is
-    //   mix(amount, x, ±of_magnitude(|c|) rounded to float, with the sign of c)
+    // once. For the soft curve with |c| inside [2^-12, 10], process(x) is
+    //   mix(amount, x, fast_math::tanh_of_magnitude_of(|c|) with the sign of c)
     // where c = pre_gain(amount, x): fixed formulas that run over arrays.
     // `plain_soft(c)` tells whether that holds for this waveshaper.
     // A gain from 1 to 5 before the curve.

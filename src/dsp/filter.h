@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsp/fast_tanh_tan.h"
 #include "dsp/interfaces.h"
-#include "dsp/tan.h"
 
 #include <cmath>
 #include <cstddef>
@@ -76,17 +76,14 @@ struct MultiModeFilter {
                                                           const float* resonances, std::size_t m,
                                                           CoefficientBatch& out) {
         constexpr std::size_t batch = 8;
-        double x[batch] = {};
+        float x[batch] = {};
         for (std::size_t i = 0; i < m; ++i)
             x[i] = tangent_argument(cutoffs[i], reciprocal_rates[i]);
-        double tangents[batch];
-        for (std::size_t i = 0; i < batch; ++i)
-            tangents[i] = tan_detail::approximation(x[i]);
         float g[batch];
         for (std::size_t i = 0; i < batch; ++i)
-            g[i] = static_cast<float>(tangents[i]);
+            g[i] = fast_math::tan_of<float, uint32_t>(x[i]);
         for (std::size_t i = 0; i < m; ++i) {
-            if (!tan_detail::in_range(x[i])) g[i] = std::tan(static_cast<float>(x[i]));
+            if (!fast_tan_covers(x[i])) g[i] = std::tan(x[i]);
         }
         // Over m, not the whole batch: a loop of a count known only at run
         // time is vectorised as a loop rather than unrolled into pieces.
@@ -193,7 +190,7 @@ private:
     void update_coefficients() {
         if (cutoff == tuned_cutoff_ && resonance == tuned_resonance_ && sample_rate == tuned_rate_)
             return;
-        const Coefficients c = coefficients(precise_tan(tangent_argument()), resonance);
+        const Coefficients c = coefficients(fast_tan(tangent_argument()), resonance);
         k = c.k;
         a1 = c.a1;
         a2 = c.a2;

@@ -1,9 +1,9 @@
 #include "dsp/network_kernel.h"
 
 #include "dsp/delay.h"
+#include "dsp/fast_tanh_tan.h"
 #include "dsp/filter.h"
 #include "dsp/network.h"
-#include "dsp/tanh.h"
 
 #include <algorithm>
 #include <bit>
@@ -33,7 +33,6 @@ typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 typedef uint32_t U8 __attribute__((vector_size(32)));
 typedef double D8 __attribute__((vector_size(64)));
-typedef uint64_t U64x8 __attribute__((vector_size(64)));
 typedef float F4 __attribute__((vector_size(16)));
 typedef int32_t I4 __attribute__((vector_size(16)));
 
@@ -190,10 +189,8 @@ template <bool W>
     const F8 cutoff = select<W>(le<W>(low, high), low, high);
     const F8 omega = std::numbers::pi_v<float> * cutoff;
     const F8 x = __builtin_convertvector(__builtin_convertvector(omega, D8) * reciprocal_rate, F8);
-    const D8 wide = __builtin_convertvector(x, D8);
-    F8 g = __builtin_convertvector(tan_detail::approximation_of<D8, U64x8>(wide), F8);
-    // tan_detail::in_range on the float x: its largest float below pi/2 is
-    // the last one below half_pi_hi.
+    F8 g = fast_math::tan_of<F8, U8>(x);
+    // fast_tan_covers across the lanes.
     const I8 in_range = ge<W>(x, F8{}) & le<W>(x, splat(1.57079625f));
     const I8 outside = active & ~in_range;
     if (any(outside)) {
@@ -476,17 +473,15 @@ template <bool W>
     }
     write(feed(net, run, 0, last));
 
-    // The waveshapers: the soft curve (precise_tanh and its mix) for all
+    // The waveshapers: the soft curve (fast_tanh and its mix) for all
     // lanes at once, any other curve through its own waveshaper.
     auto shape = [&](const F8 y) __attribute__((always_inline)) {
         const F8 gained = Drive::pre_gain(amount, y);
         const U8 sign = float_to_bits(gained) & ~magnitude_mask;
         const F8 magnitude = bits_to_float(float_to_bits(gained) & magnitude_mask);
-        const D8 curve =
-            tanh_detail::of_magnitude_of<D8, U64x8>(__builtin_convertvector(magnitude, D8));
-        const F8 rounded = __builtin_convertvector(curve, F8);
-        F8 soft = bits_to_float(float_to_bits(rounded) | sign);
-        // What tanh_detail::finish settles apart: beyond 10 the result
+        const F8 curve = fast_math::tanh_of_magnitude_of<F8, U8>(magnitude);
+        F8 soft = bits_to_float(float_to_bits(curve) | sign);
+        // What fast_tanh settles apart: beyond 10 the result
         // is ±1; below 2^-12, and for NaN, the argument itself.
         const I8 beyond = gt<W>(magnitude, splat(10.0f));
         const I8 own =

@@ -1,5 +1,5 @@
 #include "dsp/drive.h"
-#include "dsp/tanh.h"
+#include "dsp/fast_tanh_tan.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -59,29 +59,34 @@ TEST(Drive, BitShapeQuantisesTheRawInput) {
 
 using testing::ulps_apart;
 
-TEST(PreciseTanh, WithinOneUnitOfTheTrueValueEverywhere) {
+TEST(FastTanh, WithinOneUnitOfTheTrueValueForEveryFloat) {
+    // Every float from 2^-12 to 10, the range the approximation covers
+    // (134 million of them), and both signs on a sweep.
+    const auto exact = [](double x) { return std::tanh(x); };
+    EXPECT_LE(testing::worst_ulps_over(0x1p-12f, 10.0f, fast_tanh, exact), 1);
     int64_t worst = 0;
-    for (float x = -12.0f; x <= 12.0f; x += 0.000731f) {
-        const float exact = static_cast<float>(std::tanh(static_cast<double>(x)));
-        worst = std::max(worst, ulps_apart(precise_tanh(x), exact));
-    }
-    for (float x = 1e-30f; x < 1.0f; x *= 1.01f) {
-        for (float v : {x, -x}) {
-            const float exact = static_cast<float>(std::tanh(static_cast<double>(v)));
-            worst = std::max(worst, ulps_apart(precise_tanh(v), exact));
-        }
-    }
+    for (float x = -12.0f; x <= 12.0f; x += 0.000731f)
+        worst = std::max(worst, ulps_apart(fast_tanh(x), static_cast<float>(exact(x))));
     EXPECT_LE(worst, 1);
-    EXPECT_EQ(precise_tanh(0.0f), 0.0f);
-    EXPECT_EQ(precise_tanh(std::numeric_limits<float>::infinity()), 1.0f);
-    EXPECT_EQ(precise_tanh(-std::numeric_limits<float>::infinity()), -1.0f);
-    EXPECT_EQ(precise_tanh(1e30f), 1.0f);
-    EXPECT_TRUE(std::isnan(precise_tanh(std::numeric_limits<float>::quiet_NaN())));
+    // Below 2^-12 the argument itself, which is the true value rounded;
+    // beyond 10 the true value rounds to ±1.
+    for (float x = 1e-30f; x < 0x1p-12f; x *= 1.01f) {
+        EXPECT_EQ(fast_tanh(x), x);
+        EXPECT_EQ(static_cast<float>(std::tanh(static_cast<double>(x))), x);
+    }
+    EXPECT_EQ(static_cast<float>(std::tanh(10.0)), 1.0f);
+    EXPECT_EQ(fast_tanh(0.0f), 0.0f);
+    EXPECT_EQ(fast_tanh(std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ(fast_tanh(-std::numeric_limits<float>::infinity()), -1.0f);
+    EXPECT_EQ(fast_tanh(1e30f), 1.0f);
+    EXPECT_EQ(fast_tanh(-10.5f), -1.0f);
+    EXPECT_TRUE(std::isnan(fast_tanh(std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST(Drive, ShapesFollowTheirFloatFormulasExactly) {
     // Sweeps of amounts and inputs against each shape written out in 32-bit
-    // float; the soft shape against the hyperbolic tangent rounded to float.
+    // float; the soft shape with the engine's tangent (held to the true one
+    // by FastTanh).
     for (uint8_t type : {Drive::Soft, Drive::Hard, Drive::Fold, Drive::Bit}) {
         for (float a : {0.001f, 0.013f, 0.25f, 0.5f, 0.77f, 1.0f}) {
             Drive drive{a, type};
@@ -89,7 +94,7 @@ TEST(Drive, ShapesFollowTheirFloatFormulasExactly) {
                 const float c = (4.0f * a + 1.0f) * x;
                 float s;
                 if (type == Drive::Soft) {
-                    s = static_cast<float>(std::tanh(static_cast<double>(c)));
+                    s = fast_tanh(c);
                 } else if (type == Drive::Hard) {
                     s = std::clamp(c, -1.0f, 1.0f);
                 } else if (type == Drive::Fold) {

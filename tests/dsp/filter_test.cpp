@@ -1,5 +1,5 @@
+#include "dsp/fast_tanh_tan.h"
 #include "dsp/filter.h"
-#include "dsp/tan.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -157,7 +157,7 @@ TEST(MultiModeFilter, CoefficientsFollowTheFloatFormulaExactly) {
             filter.set_resonance(resonance);
             for (float cutoff = 20.0f; cutoff < 0.49f * rate; cutoff = cutoff * 1.0173f + 0.31f) {
                 filter.set_cutoff(cutoff);
-                const float g = precise_tan(std::numbers::pi_v<float> * cutoff / rate);
+                const float g = fast_tan(std::numbers::pi_v<float> * cutoff / rate);
                 const float k = 2.0f - 1.9f * resonance;
                 const float a1 = 1.0f / ((k + g) * g + 1.0f);
                 ASSERT_EQ(filter.a1, a1) << rate << " Hz, cutoff " << cutoff;
@@ -209,30 +209,24 @@ TEST(MultiModeFilter, BatchedCutoffsEqualSettingEachFilter) {
     }
 }
 
-TEST(PreciseTan, MatchesTheRoundedTrueTangentOverTheCutoffRange) {
-    // From 20 Hz at 768 kHz up to the largest float below pi/2, which covers
-    // 0.49 × any rate; every 509th float, some 16,000 in each binade.
-    int64_t worst = 0;
-    for (float x = std::numbers::pi_v<float> * 20.0f / 768000.0f; x < 1.5707963f;) {
-        const float exact = static_cast<float>(std::tan(static_cast<double>(x)));
-        worst = std::max(worst, testing::ulps_apart(precise_tan(x), exact));
-        x = std::bit_cast<float>(std::bit_cast<uint32_t>(x) + 509u);
+TEST(FastTan, WithinTwoUnitsOfTheTrueTangentForEveryFloat) {
+    // Every float from 2^-14 (below 20 Hz at 768 kHz) up to the largest
+    // float below pi/2, which covers 0.49 × any rate: 126 million of them.
+    const auto exact = [](double x) { return std::tan(x); };
+    EXPECT_LE(testing::worst_ulps_over(0x1p-14f, 1.57079625f, fast_tan, exact), 2);
+    // Below, the argument itself, which is the true value rounded.
+    for (float x = 1e-30f; x < 0x1p-14f; x *= 1.01f) {
+        EXPECT_EQ(fast_tan(x), x);
+        EXPECT_EQ(static_cast<float>(exact(x)), x);
     }
-    EXPECT_LE(worst, 1);
 }
 
-TEST(PreciseTan, ArgumentsOutsideTheFilterRangeKeepTheLibraryResult) {
+TEST(FastTan, ArgumentsOutsideTheFilterRangeKeepTheLibraryResult) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(precise_tan(0.0f), 0.0f);
-    EXPECT_TRUE(std::isnan(precise_tan(nan)));
+    EXPECT_EQ(fast_tan(0.0f), 0.0f);
+    EXPECT_TRUE(std::isnan(fast_tan(nan)));
     for (float x : {-0.3f, -1.2f, 1.5707964f, 2.0f, 100.0f})
-        EXPECT_EQ(precise_tan(x), std::tan(x)) << x;
-    // Both sides of the fold at pi/4 and the steep end near pi/2.
-    for (float x : {0.78539813f, 0.78539819f, 0.7853982f, 1.5393804f, 1.5707962f})
-        EXPECT_LE(testing::ulps_apart(precise_tan(x),
-                                      static_cast<float>(std::tan(static_cast<double>(x)))),
-                  1)
-            << x;
+        EXPECT_EQ(fast_tan(x), std::tan(x)) << x;
 }
 
 TEST(MultiModeFilter, StepFollowsTheStateVariableFormulaInFloat) {

@@ -2,6 +2,7 @@
 
 #include "dsp/delay.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,20 @@ inline int64_t ulps_apart(float a, float b) {
         return bits < 0 ? std::numeric_limits<int32_t>::min() - bits : bits;
     };
     return std::llabs(static_cast<int64_t>(ordered(a)) - ordered(b));
+}
+
+// The largest distance, in units in the last place, between `approximation`
+// and the true value rounded to float (`exact`, computed in double) over
+// every float from `low` to `high`.
+template <class Approximation, class Exact>
+int64_t worst_ulps_over(float low, float high, Approximation approximation, Exact exact) {
+    int64_t worst = 0;
+    for (float x = low; x <= high; x = std::nextafter(x, high + 1.0f)) {
+        const float rounded = static_cast<float>(exact(static_cast<double>(x)));
+        const int64_t apart = ulps_apart(approximation(x), rounded);
+        worst = apart > worst ? apart : worst;
+    }
+    return worst;
 }
 
 } // namespace quorvin::dsp::testing

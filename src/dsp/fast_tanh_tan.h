@@ -1,0 +1,124 @@
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace quorvin::dsp {
+
+// The two curves the network evaluates for every node and sample: tanh for
+// the soft waveshaper, tan for a moving filter cutoff. Both in float, within
+// 2 units in the last place of the correctly rounded value over every
+// argument the engine gives them (an exhaustive test holds them to it).
+//
+// Why that is enough: 2 units are at most 2^-22 of the value, some 130 dB
+// below it, far under what a 24-bit output resolves; and a filter whose
+// tangent moves by that much moves its cutoff by a few millionths of a
+// semitone. The correctly rounded versions in double precision took the
+// largest share of the network's time, because double-precision vectors are
+// half as wide and their division is slow.
+//
+// The templates run on floats (with `Bits` uint32_t) or on vectors of them
+// (with `Bits` the vector of uint32_t of the same width). They are free of
+// branches, comparisons and conversions, so the same operations, in the same
+// order, vectorise on any instruction set and give the same results bit for
+// bit; none may be fused into a multiply-add.
+namespace fast_math {
+
+// b where `mask` is all ones, a where it is zero, chosen on the bits.
+template <class T, class Bits>
+[[gnu::always_inline]] inline T select_of(Bits mask, T a, T b) {
+    return std::bit_cast<T>((std::bit_cast<Bits>(b) & mask) | (std::bit_cast<Bits>(a) & ~mask));
+}
+
+// All ones where `value` is negative (its sign bit), zero elsewhere.
+template <class T, class Bits>
+[[gnu::always_inline]] inline Bits negative_of(T value) {
+    return Bits{} - (std::bit_cast<Bits>(value) >> 31);
+}
+
+// tanh of a magnitude m in [0, 10]; other arguments give meaningless values.
+// Below 0.55 a convergent of the continued fraction
+//   tanh m = m / (1 + m^2 / (3 + m^2 / (5 + m^2 / (7 + m^2 / 9)))),
+// relative error under 5e-10 there, and exactly m below 2^-12 where its
+// correction rounds away. Above, (e^(2m) - 1) / (e^(2m) + 1), which never
+// subtracts nearly equal numbers there, with e^(2m) = 2^k × e^r from the
+// Taylor series of e^r to r^7 (|r| <= ln 2 / 2, error under 6e-9).
+template <class T, class Bits>
+[[gnu::always_inline]] inline T tanh_of_magnitude_of(T m) {
+    // Written as m - m z (D - N) / D with the convergent N / D: only the
+    // small correction carries the roundings of the fraction.
+    const T z = m * m;
+    const T small_correction = m * z * (1.0f / 3.0f + z * (2.0f / 135.0f));
+    const T small_d = 1.0f + z * (4.0f / 9.0f + z * (1.0f / 63.0f));
+
+    constexpr float log2e = 1.44269504f;
+    constexpr float ln2_hi = 0.693359375f; // 9 bits: k × ln2_hi is exact
+    constexpr float ln2_lo = -2.12194440e-4f;
+    constexpr float round_shift = 0x1.8p23f; // adding it rounds to an integer
+    const T y = m + m;
+    const T shifted = y * log2e + round_shift;
+    const T kf = shifted - round_shift; // 0 to 29
+    const T r = (y - kf * ln2_hi) - kf * ln2_lo;
+    const T r2 = r * r;
+    const T tail = (0.5f + r * (1.0f / 6.0f)) + r2 * ((1.0f / 24.0f + r * (1.0f / 120.0f)) +
+                                                      r2 * (1.0f / 720.0f + r * (1.0f / 5040.0f)));
+    // `shifted` lies in the binade of round_shift, where the last bits of its
+    // significand count whole units: they hold k itself.
+    const Bits k = std::bit_cast<Bits>(shifted) - std::bit_cast<uint32_t>(round_shift);
+    const T scale = std::bit_cast<T>((k + 127u) << 23);
+    const T e = scale * (1.0f + (r + r2 * tail));
+
+    const Bits small = negative_of<T, Bits>(m - 0.55f);
+    // Above, 1 - 2 / (e^(2m) + 1): again a correction to an exact value.
+    const T base = select_of<T, Bits>(small, T{} + 1.0f, m);
+    return base - select_of<T, Bits>(small, T{} + 2.0f, small_correction) /
+                      select_of<T, Bits>(small, e + 1.0f, small_d);
+}
+
+// tan of a in [0, pi/2); other arguments give meaningless values. Above
+// pi/4 through tan a = 1 / tan(pi/2 - a); either way a convergent of
+//   tan r = r / (1 - r^2 / (3 - r^2 / (5 - r^2 / (7 - r^2 / (9 - r^2 / 11))))),
+// relative error under 6e-11 on [0, pi/4], and exactly r below 2^-12.
+template <class T, class Bits>
+[[gnu::always_inline]] inline T tan_of(T a) {
+    constexpr float quarter_pi = 0.785398185f;    // nearest float, above pi/4
+    constexpr float half_pi_hi = 1.57079637f;     // nearest float, above pi/2
+    constexpr float half_pi_lo = -4.37113883e-8f; // pi/2 - half_pi_hi
+    const Bits folded = negative_of<T, Bits>(quarter_pi - a);
+    // Where folded, a >= half_pi_hi / 2, so the subtraction is exact
+    // (Sterbenz) and r keeps the full precision of pi/2 - a.
+    const T r = select_of<T, Bits>(folded, a, (half_pi_hi - a) + half_pi_lo);
+    // r N / D as r + r z (N - D) / D: only the small correction carries
+    // the roundings of the fraction.
+    const T z = r * r;
+    const T n = r * z * (1.0f / 3.0f + z * (-1.0f / 55.0f + z * (1.0f / 10395.0f)));
+    const T d = 1.0f + z * (-5.0f / 11.0f + z * (2.0f / 99.0f + z * (-1.0f / 10395.0f)));
+    const T t = r + n / d;
+    return select_of<T, Bits>(folded, t, 1.0f / t);
+}
+
+} // namespace fast_math
+
+// tanh of any float. Beyond 10 the true value rounds to ±1; NaN stays NaN.
+inline float fast_tanh(float x) {
+    const float magnitude = std::fabs(x);
+    // Below 2^-12 the cubic term is under half a unit in the last place.
+    if (magnitude < 0x1p-12f) return x;
+    if (!(magnitude <= 10.0f)) return magnitude > 10.0f ? std::copysign(1.0f, x) : x;
+    return std::copysign(fast_math::tanh_of_magnitude_of<float, uint32_t>(magnitude), x);
+}
+
+// Whether fast_tan's approximation covers x: [0, pi/2). Both tests always
+// run (& rather than &&), so a batch of them stays free of branches.
+constexpr bool fast_tan_covers(float x) {
+    return (x >= 0.0f) & (x <= 1.57079625f); // the last float below pi/2
+}
+
+// tan of a float. Arguments outside [0, pi/2) (which the filter never
+// produces) and NaN go to the library.
+inline float fast_tan(float x) {
+    return fast_tan_covers(x) ? fast_math::tan_of<float, uint32_t>(x) : std::tan(x);
+}
+
+} // namespace quorvin::dsp
