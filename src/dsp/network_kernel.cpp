@@ -503,6 +503,10 @@ template <bool W>
     // The filters' states after each sample, for a run that stops early.
     F8* const ic1_after = ys + most;
     F8* const ic2_after = ic1_after + most;
+    // The coefficients of each sample where the cutoffs move.
+    F8* const a1_at = ic2_after + most;
+    F8* const a2_at = a1_at + most;
+    F8* const a3_at = a2_at + most;
     for (std::size_t start = 0; start < done;) {
         // The sub-block: as long as every delay it reads at leaves room.
         std::size_t m = run.frames - start < most ? run.frames - start : most;
@@ -556,18 +560,32 @@ template <bool W>
             ys[s] = InterpolatedDelay::interpolate(taps.y0, taps.y1, taps.y2, taps.y3, t);
         }
 
+        // The moving cutoffs' coefficients, ahead of the filters: no sample's
+        // depends on another's, so their long chains of arithmetic overlap
+        // instead of holding up the filters' own.
+        if (run.cutoffs != nullptr) {
+            for (std::size_t s = 0; s < m; ++s) {
+                tune_at(start + s);
+                a1_at[s] = tuning.a1;
+                a2_at[s] = tuning.a2;
+                a3_at[s] = tuning.a3;
+            }
+        }
+
         // The state-variable filters: every output formed, the mode's kept;
         // a filter that is off passes its input and keeps its state. The
         // waveshaper follows in the same pass: its work on one sample fills
         // the time the filter's next step waits for this one.
         for (std::size_t s = 0; s < m; ++s) {
-            if (run.cutoffs != nullptr) tune_at(start + s);
-            const Tuning& c = tuning;
+            const bool moving = run.cutoffs != nullptr;
+            const F8 a1 = moving ? a1_at[s] : tuning.a1;
+            const F8 a2 = moving ? a2_at[s] : tuning.a2;
+            const F8 a3 = moving ? a3_at[s] : tuning.a3;
             const F8 y = ys[s];
             const F8 w = y - ic2;
-            const F8 bp = c.a1 * ic1 + c.a2 * w;
-            const F8 lp = ic2 + c.a2 * ic1 + c.a3 * w;
-            const F8 hp = y - c.k * bp - lp;
+            const F8 bp = a1 * ic1 + a2 * w;
+            const F8 lp = ic2 + a2 * ic1 + a3 * w;
+            const F8 hp = y - tuning.k * bp - lp;
             ic1 = select<W>(off, ic1, 2.0f * bp - ic1);
             ic2 = select<W>(off, ic2, 2.0f * lp - ic2);
             ic1_after[s] = ic1;
