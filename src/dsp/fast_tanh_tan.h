@@ -7,16 +7,16 @@
 namespace quorvin::dsp {
 
 // The two curves the network evaluates for every node and sample: tanh for
-// the soft waveshaper, tan for a moving filter cutoff. Both in float, within
-// 2 units in the last place of the correctly rounded value over every
-// argument the engine gives them (an exhaustive test holds them to it).
+// the soft waveshaper, tan for a moving filter cutoff. Both in float; tanh
+// within 1 unit in the last place of the correctly rounded value, tan within
+// 2, over every float the engine gives them (exhaustive tests hold them to
+// it).
 //
 // Why that is enough: 2 units are at most 2^-22 of the value, some 130 dB
 // below it, far under what a 24-bit output resolves; and a filter whose
 // tangent moves by that much moves its cutoff by a few millionths of a
-// semitone. The correctly rounded versions in double precision took the
-// largest share of the network's time, because double-precision vectors are
-// half as wide and their division is slow.
+// semitone. Correct rounding needed double precision, whose vectors are half
+// as wide and whose division is slow, for every node and sample.
 //
 // The templates run on floats (with `Bits` uint32_t) or on vectors of them
 // (with `Bits` the vector of uint32_t of the same width). They are free of
@@ -111,8 +111,9 @@ inline float fast_tanh(float x) {
 
 // Whether fast_tan's approximation covers x: [0, pi/2). Both tests always
 // run (& rather than &&), so a batch of them stays free of branches.
+constexpr float fast_tan_last = 1.57079625f; // the last float below pi/2
 constexpr bool fast_tan_covers(float x) {
-    return (x >= 0.0f) & (x <= 1.57079625f); // the last float below pi/2
+    return (x >= 0.0f) & (x <= fast_tan_last);
 }
 
 // tan of a float. Arguments outside [0, pi/2) (which the filter never

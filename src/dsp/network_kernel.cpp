@@ -191,7 +191,7 @@ template <bool W>
     const F8 x = __builtin_convertvector(__builtin_convertvector(omega, D8) * reciprocal_rate, F8);
     F8 g = fast_math::tan_of<F8, U8>(x);
     // fast_tan_covers across the lanes.
-    const I8 in_range = ge<W>(x, F8{}) & le<W>(x, splat(1.57079625f));
+    const I8 in_range = ge<W>(x, F8{}) & le<W>(x, splat(fast_tan_last));
     const I8 outside = active & ~in_range;
     if (any(outside)) {
         for (std::size_t k = 0; k < width; ++k) {

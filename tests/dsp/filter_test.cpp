@@ -213,7 +213,7 @@ TEST(FastTan, WithinTwoUnitsOfTheTrueTangentForEveryFloat) {
     // Every float from 2^-14 (below 20 Hz at 768 kHz) up to the largest
     // float below pi/2, which covers 0.49 × any rate: 126 million of them.
     const auto exact = [](double x) { return std::tan(x); };
-    EXPECT_LE(testing::worst_ulps_over(0x1p-14f, 1.57079625f, fast_tan, exact), 2);
+    EXPECT_LE(testing::worst_ulps_over(0x1p-14f, fast_tan_last, fast_tan, exact), 2);
     // Below, the argument itself, which is the true value rounded.
     for (float x = 1e-30f; x < 0x1p-14f; x *= 1.01f) {
         EXPECT_EQ(fast_tan(x), x);
