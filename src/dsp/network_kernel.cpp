@@ -390,21 +390,38 @@ template <bool W>
         return select<W>(active, d, current);
     };
 
-    auto write = [&](F8 fed) __attribute__((always_inline)) {
-        alignas(32) float value[width];
-        alignas(32) int32_t at[width];
-        alignas(32) int32_t copy_at[width];
-        store(value, fed);
-        store(at, write_pos);
-        // The mirror's copy, or the same place again: no branch.
-        store(copy_at,
-              select<W>(lt<W>(write_pos, splat(static_cast<int32_t>(InterpolatedDelay::mirrored))),
-                        write_pos + length, write_pos));
+    // What each node takes in is kept per sample and copied into its line
+    // in one stretch per node before the next reads (no read of a sub-block
+    // needs a sample written within it): `pending` samples from
+    // `pending_from` on.
+    F8* const fed_at = reinterpret_cast<F8*>(lanes.scratch) + 6 * NodeLanes::sub_block;
+    std::size_t pending = 0;
+    I8 pending_from = write_pos;
+    auto flush = [&]() __attribute__((always_inline)) {
+        if (pending == 0) return;
+        const float* const tile = reinterpret_cast<const float*>(fed_at);
         for (std::size_t k = 0; k < n; ++k) {
             float* const line = lanes.line[k];
-            line[at[k]] = value[k];
-            line[copy_at[k]] = value[k];
+            const auto size = static_cast<std::size_t>(length[k]);
+            const auto from = static_cast<std::size_t>(pending_from[k]);
+            // Up to the end of the line, then on from its start.
+            const std::size_t before_end = std::min(pending, size - from);
+            for (std::size_t j = 0; j < before_end; ++j)
+                line[from + j] = tile[j * width + k];
+            for (std::size_t j = before_end; j < pending; ++j)
+                line[j - before_end] = tile[j * width + k];
+            // The mirror's copies of what was written among the first samples.
+            const std::size_t restarted = pending - before_end;
+            for (std::size_t q = 0; q < InterpolatedDelay::mirrored; ++q) {
+                if (q < restarted || (q >= from && q < from + before_end)) line[size + q] = line[q];
+            }
         }
+        pending = 0;
+        pending_from = write_pos;
+    };
+
+    auto write = [&](F8 fed) __attribute__((always_inline)) {
+        fed_at[pending++] = fed;
         I8 next = write_pos + 1;
         next = select<W>(eq<W>(next, length), I8{}, next);
         write_wrapped |= eq<W>(next, origin) & active;
@@ -418,6 +435,7 @@ template <bool W>
     std::size_t done = run.frames;
     // The state back into the lanes; the samples run.
     auto finish = [&]() __attribute__((always_inline)) {
+        flush();
         store(lanes.cutoff, tuning.cutoff);
         store(lanes.k, tuning.k);
         store(lanes.a1, tuning.a1);
@@ -523,6 +541,7 @@ template <bool W>
         const int32_t room = low >= 4.0f ? static_cast<int32_t>(low) - 3 : 1;
         if (static_cast<std::size_t>(room) < m) m = static_cast<std::size_t>(room);
 
+        flush();
         // Reads: positions and taps as InterpolatedDelay finds them.
         for (std::size_t s = 0; s < m; ++s) {
             if (run.delays != nullptr) delay = delay_at(start + s, delay);

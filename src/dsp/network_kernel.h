@@ -47,8 +47,8 @@ struct alignas(32) NodeLanes {
     float output_gain[count], mute_coef[count], mute_target[count], mute_gain[count];
     uint32_t sign_flip[count]; // the sign bit where the node is inverted
     float last_output[count];
-    // Room for six values per node and sample of a sub-block.
-    alignas(32) float scratch[6 * sub_block * count];
+    // Room for seven values per node and sample of a sub-block.
+    alignas(32) float scratch[7 * sub_block * count];
 };
 
 // What one run of the network reads and writes, per sample.
