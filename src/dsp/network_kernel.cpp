@@ -529,10 +529,12 @@ template <bool W>
         // The sub-block: as long as every delay it reads at leaves room.
         std::size_t m = run.frames - start < most ? run.frames - start : most;
         F8 shortest = select<W>(active, delay, longest);
+        F8 farthest = delay;
         if (run.delays != nullptr) {
             for (std::size_t s = 0; s < m; ++s) {
                 const F8 d = delay_at(start + s, shortest);
                 shortest = select<W>(lt<W>(d, shortest), d, shortest);
+                farthest = select<W>(gt<W>(d, farthest), d, farthest);
             }
         }
         float low = shortest[0];
@@ -540,6 +542,13 @@ template <bool W>
             low = shortest[k] < low ? shortest[k] : low;
         const int32_t room = low >= 4.0f ? static_cast<int32_t>(low) - 3 : 1;
         if (static_cast<std::size_t>(room) < m) m = static_cast<std::size_t>(room);
+
+        // A line that has come round since its reset, or has been written
+        // well past its longest read of the sub-block since, has no tap
+        // older than the reset in it.
+        const F8 written = __builtin_convertvector(since_origin<W>(read_pos, origin, length), F8);
+        const bool maybe_stale =
+            low < 4.0f || any(active & ~(wrapped | ge<W>(written, farthest + 8.0f)));
 
         flush();
         // Reads: positions and taps as InterpolatedDelay finds them.
@@ -556,15 +565,18 @@ template <bool W>
             // Taps older than the last reset read as 0 (see InterpolatedDelay):
             // all four are newer where the first lies 3 or more before the
             // write position, counted from the origin.
-            const I8 next_since = since_origin<W>(next, origin, length);
-            const I8 stale =
-                active & ~(wrapped | lt<W>(since_origin<W>(first, origin, length) + 3, next_since));
             F4 rows[width];
             for (std::size_t k = 0; k < n; ++k)
                 rows[k] = load<F4>(lanes.line[k] + first[k]);
             for (std::size_t k = n; k < width; ++k)
                 rows[k] = F4{};
-            if (any(stale)) {
+            const I8 next_since = maybe_stale ? since_origin<W>(next, origin, length) : I8{};
+            const I8 stale =
+                maybe_stale
+                    ? active &
+                          ~(wrapped | lt<W>(since_origin<W>(first, origin, length) + 3, next_since))
+                    : I8{};
+            if (maybe_stale && any(stale)) {
                 for (std::size_t k = 0; k < n; ++k) {
                     if (!stale[k]) continue;
                     I4 index = I4{0, 1, 2, 3} + first[k];
