@@ -257,8 +257,26 @@ struct Feed {
         // One source at a time, in the order of the nodes.
         F8 acc{};
         const F8 fbe_lanes = splat<W>(fbe);
-        for (std::size_t i = 0; i < n; ++i)
-            acc += (gains[i] * splat<W>(last[i])) * fbe_lanes;
+        if constexpr (W) {
+            // Each source broadcast straight from memory: one instruction,
+            // where taking it out of the register costs three.
+            alignas(32) float from[width];
+            store(from, last);
+            const auto add = [&](std::size_t i) __attribute__((always_inline)) {
+                const float x = from[i];
+                acc += (gains[i] * F8{x, x, x, x, x, x, x, x}) * fbe_lanes;
+            };
+            if (n == width) {
+                for (std::size_t i = 0; i < width; ++i)
+                    add(i);
+            } else {
+                for (std::size_t i = 0; i < n; ++i)
+                    add(i);
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                acc += (gains[i] * splat<W>(last[i])) * fbe_lanes;
+        }
         const float l = run.in_left[s] * gate;
         const float r = run.in_right[s] * gate;
         acc = select<W>(left_in, acc + splat<W>(l), acc);
