@@ -232,6 +232,39 @@ template <bool W>
     return out;
 }
 
+// `count` samples of eight nodes (one vector per sample) as one row of
+// samples per node, rows NodeLanes::sub_block apart: 8 × 8 transposes, the
+// rest one by one.
+[[gnu::always_inline]] inline void transpose_tile(const F8* tile, std::size_t count, float* rows) {
+    constexpr std::size_t stride = NodeLanes::sub_block;
+    std::size_t j = 0;
+    for (; j + width <= count; j += width) {
+        const F8* r = tile + j;
+        F8 u[width];
+        for (std::size_t h = 0; h < width; h += 4) {
+            const F8 t0 = __builtin_shufflevector(r[h], r[h + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+            const F8 t1 = __builtin_shufflevector(r[h], r[h + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+            const F8 t2 = __builtin_shufflevector(r[h + 2], r[h + 3], 0, 8, 1, 9, 4, 12, 5, 13);
+            const F8 t3 = __builtin_shufflevector(r[h + 2], r[h + 3], 2, 10, 3, 11, 6, 14, 7, 15);
+            u[h] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+            u[h + 1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+            u[h + 2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+            u[h + 3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+        // u[k] and u[k + 4] hold nodes k and k + 4 of the first and last four samples.
+        for (std::size_t k = 0; k < 4; ++k) {
+            store(rows + k * stride + j,
+                  __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11));
+            store(rows + (k + 4) * stride + j,
+                  __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15));
+        }
+    }
+    for (; j < count; ++j) {
+        for (std::size_t k = 0; k < width; ++k)
+            rows[k * stride + j] = tile[j][k];
+    }
+}
+
 // What the owner feeds into every node at one sample: the feedback from
 // the previous sample's outputs, the inputs and the exciter's shares.
 template <bool W>
@@ -417,6 +450,10 @@ template <bool W>
     I8 pending_from = write_pos;
     auto flush = [&]() __attribute__((always_inline)) {
         if (pending == 0) return;
+        // With AVX2 the tile is first turned into one row of samples per
+        // node, eight by eight, in the room the reads fill afterwards.
+        float* const rows = lanes.scratch;
+        if constexpr (W) transpose_tile(fed_at, pending, rows);
         const float* const tile = reinterpret_cast<const float*>(fed_at);
         for (std::size_t k = 0; k < n; ++k) {
             float* const line = lanes.line[k];
@@ -424,12 +461,18 @@ template <bool W>
             const auto from = static_cast<std::size_t>(pending_from[k]);
             // Up to the end of the line, then on from its start.
             const std::size_t before_end = std::min(pending, size - from);
-            for (std::size_t j = 0; j < before_end; ++j)
-                line[from + j] = tile[j * width + k];
-            for (std::size_t j = before_end; j < pending; ++j)
-                line[j - before_end] = tile[j * width + k];
-            // The mirror's copies of what was written among the first samples.
             const std::size_t restarted = pending - before_end;
+            if constexpr (W) {
+                const float* const row = rows + k * NodeLanes::sub_block;
+                std::memcpy(line + from, row, before_end * sizeof(float));
+                std::memcpy(line, row + before_end, restarted * sizeof(float));
+            } else {
+                for (std::size_t j = 0; j < before_end; ++j)
+                    line[from + j] = tile[j * width + k];
+                for (std::size_t j = before_end; j < pending; ++j)
+                    line[j - before_end] = tile[j * width + k];
+            }
+            // The mirror's copies of what was written among the first samples.
             for (std::size_t q = 0; q < InterpolatedDelay::mirrored; ++q) {
                 if (q < restarted || (q >= from && q < from + before_end)) line[size + q] = line[q];
             }
