@@ -145,6 +145,21 @@ template <bool Wide = true>
 #endif
 }
 
+// The lanes of a mask as bits, lane k in bit k.
+[[gnu::always_inline]] inline unsigned lane_bits(I8 mask) {
+    const I4 low = __builtin_shufflevector(mask, mask, 0, 1, 2, 3);
+    const I4 high = __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
+#if QUORVIN_X86_64
+    return static_cast<unsigned>(_mm_movemask_ps(std::bit_cast<__m128>(low)) |
+                                 _mm_movemask_ps(std::bit_cast<__m128>(high)) << 4);
+#else
+    unsigned bits = 0;
+    for (int k = 0; k < 4; ++k)
+        bits |= (low[k] < 0 ? 1u : 0u) << k | (high[k] < 0 ? 1u : 0u) << (k + 4);
+    return bits;
+#endif
+}
+
 // How far each index lies after its line's origin, around the circle.
 template <bool W>
 [[gnu::always_inline]] inline I8 since_origin(I8 index, I8 origin, I8 length) {
@@ -232,6 +247,26 @@ template <bool W>
     return out;
 }
 
+// Eight vectors of eight as eight: lane j of column k is lane k of row j.
+[[gnu::always_inline]] inline void transpose8(const F8* r, F8* column) {
+    F8 u[width];
+    for (std::size_t h = 0; h < width; h += 4) {
+        const F8 t0 = __builtin_shufflevector(r[h], r[h + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        const F8 t1 = __builtin_shufflevector(r[h], r[h + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+        const F8 t2 = __builtin_shufflevector(r[h + 2], r[h + 3], 0, 8, 1, 9, 4, 12, 5, 13);
+        const F8 t3 = __builtin_shufflevector(r[h + 2], r[h + 3], 2, 10, 3, 11, 6, 14, 7, 15);
+        u[h] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+        u[h + 1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+        u[h + 2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+        u[h + 3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    // u[k] and u[k + 4] hold lanes k and k + 4 of the first and last four rows.
+    for (std::size_t k = 0; k < 4; ++k) {
+        column[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        column[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
 // `count` samples of eight nodes (one vector per sample) as one row of
 // samples per node, rows NodeLanes::sub_block apart: 8 × 8 transposes, the
 // rest one by one.
@@ -239,29 +274,81 @@ template <bool W>
     constexpr std::size_t stride = NodeLanes::sub_block;
     std::size_t j = 0;
     for (; j + width <= count; j += width) {
-        const F8* r = tile + j;
-        F8 u[width];
-        for (std::size_t h = 0; h < width; h += 4) {
-            const F8 t0 = __builtin_shufflevector(r[h], r[h + 1], 0, 8, 1, 9, 4, 12, 5, 13);
-            const F8 t1 = __builtin_shufflevector(r[h], r[h + 1], 2, 10, 3, 11, 6, 14, 7, 15);
-            const F8 t2 = __builtin_shufflevector(r[h + 2], r[h + 3], 0, 8, 1, 9, 4, 12, 5, 13);
-            const F8 t3 = __builtin_shufflevector(r[h + 2], r[h + 3], 2, 10, 3, 11, 6, 14, 7, 15);
-            u[h] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
-            u[h + 1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
-            u[h + 2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
-            u[h + 3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
-        }
-        // u[k] and u[k + 4] hold nodes k and k + 4 of the first and last four samples.
-        for (std::size_t k = 0; k < 4; ++k) {
-            store(rows + k * stride + j,
-                  __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11));
-            store(rows + (k + 4) * stride + j,
-                  __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15));
-        }
+        F8 column[width];
+        transpose8(tile + j, column);
+        for (std::size_t k = 0; k < width; ++k)
+            store(rows + k * stride + j, column[k]);
     }
     for (; j < count; ++j) {
         for (std::size_t k = 0; k < width; ++k)
             rows[k * stride + j] = tile[j][k];
+    }
+}
+
+// Four rows of four as four columns.
+[[gnu::always_inline]] inline void transpose4(const F4* rows, F4* columns) {
+    const F4 t0 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+    const F4 t1 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+    const F4 t2 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+    const F4 t3 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+    columns[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    columns[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    columns[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    columns[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// The pans of the nodes, each in every lane of a vector.
+struct Pans {
+    alignas(32) float left[width], right[width];
+    F4 left4[width], right4[width];
+};
+
+// Both pan sums of eight samples (one vector of the nodes' outputs per
+// sample) as one vector over the samples per side. Node k's output of every
+// sample is taken times its pan and added, node after node from node 0: each
+// sample gets the same products, added in the same order, as summing its
+// own nodes one by one.
+struct PanSums {
+    F8 left, right;
+};
+template <bool W>
+[[gnu::always_inline]] inline PanSums pan_sums(const F8* outs, const Pans& pans, std::size_t n) {
+    if constexpr (W) {
+        // Node k of the eight samples in column[k].
+        F8 column[width];
+        transpose8(outs, column);
+        PanSums sums{};
+        const auto add = [&](std::size_t k) __attribute__((always_inline)) {
+            sums.left += splat(pans.left[k]) * column[k];
+            sums.right += splat(pans.right[k]) * column[k];
+        };
+        if (n == width) {
+            for (std::size_t k = 0; k < width; ++k)
+                add(k);
+        } else {
+            for (std::size_t k = 0; k < n; ++k)
+                add(k);
+        }
+        return sums;
+    } else {
+        // Four samples at a time, each as two 4 × 4 transposes.
+        F4 left[2]{}, right[2]{};
+        for (std::size_t h = 0; h < 2; ++h) {
+            F4 low[4], high[4];
+            for (std::size_t j = 0; j < 4; ++j) {
+                const float* row = reinterpret_cast<const float*>(outs + 4 * h + j);
+                low[j] = load<F4>(row);
+                high[j] = load<F4>(row + 4);
+            }
+            F4 column[width];
+            transpose4(low, column);
+            transpose4(high, column + 4);
+            for (std::size_t k = 0; k < n; ++k) {
+                left[h] += pans.left4[k] * column[k];
+                right[h] += pans.right4[k] * column[k];
+            }
+        }
+        return {join<false>(left[0], left[1]), join<false>(right[0], right[1])};
     }
 }
 
@@ -275,7 +362,7 @@ struct Feed {
     std::size_t n;
 
     [[gnu::always_inline]] F8 operator()(FeedbackNetwork& net, const NetworkRun& run, std::size_t s,
-                                         F8 last) const {
+                                         const float* last) const {
         float ramp = net.freeze_target;
         if (net.freeze_ramp_remaining > 0.0f) {
             net.freeze_ramp_remaining -= 1.0f;
@@ -293,10 +380,8 @@ struct Feed {
         if constexpr (W) {
             // Each source broadcast straight from memory: one instruction,
             // where taking it out of the register costs three.
-            alignas(32) float from[width];
-            store(from, last);
             const auto add = [&](std::size_t i) __attribute__((always_inline)) {
-                const float x = from[i];
+                const float x = last[i];
                 acc += (gains[i] * F8{x, x, x, x, x, x, x, x}) * fbe_lanes;
             };
             if (n == width) {
@@ -363,8 +448,6 @@ template <bool W>
     I8 active{};
     I8 soft_shaper{};
     I8 bypassed{};
-    F8 pan_left{};
-    F8 pan_right{};
     for (std::size_t k = 0; k < width; ++k) {
         active[k] = k < n ? -1 : 0;
         feed.left_in[k] = k < n && net.input_left[k] ? -1 : 0;
@@ -374,8 +457,6 @@ template <bool W>
         // exactly the first.
         soft_shaper[k] = lanes.drive[k].plain_soft(1.0f) ? -1 : 0;
         bypassed[k] = lanes.amount[k] < 0.001f ? -1 : 0;
-        pan_left[k] = net.pan_left[k];
-        pan_right[k] = net.pan_right[k];
     }
     for (std::size_t i = 0; i < width; ++i)
         feed.gains[i] = load<F8>(net.matrix.gains[i].data());
@@ -412,6 +493,17 @@ template <bool W>
     F8 ic1 = load<F8>(lanes.ic1);
     F8 ic2 = load<F8>(lanes.ic2);
     F8 mute_gain = load<F8>(lanes.mute_gain);
+    // A slew that one step leaves where it is (bit for bit) stays there.
+    const bool mute_settled = !any(ne<W>(
+        reinterpret_cast<I8>(float_to_bits(mute_gain + (mute_target - mute_gain) * mute_coef)),
+        reinterpret_cast<I8>(float_to_bits(mute_gain))));
+    Pans pans;
+    for (std::size_t k = 0; k < width; ++k) {
+        pans.left[k] = net.pan_left[k];
+        pans.right[k] = net.pan_right[k];
+        pans.left4[k] = F4{} + pans.left[k];
+        pans.right4[k] = F4{} + pans.right[k];
+    }
     F8 last = load<F8>(lanes.last_output);
     // The reads run ahead of the writes within a sub-block, each with its
     // own position; the line's state is the reads'.
@@ -550,7 +642,11 @@ template <bool W>
             select<W>(active, select<W>(lt<W>(counted, long_quiet), counted, long_quiet), quiet);
         return finish();
     }
-    write(feed(net, run, 0, last));
+    {
+        alignas(32) float before[width];
+        store(before, last);
+        write(feed(net, run, 0, before));
+    }
 
     // The waveshapers: the soft curve (fast_tanh and its mix) for all
     // lanes at once, any other curve through its own waveshaper.
@@ -690,74 +786,105 @@ template <bool W>
         }
 
         // Mute slew, gain, polarity and the pan; then the next sample's feed.
-        for (std::size_t s = 0; s < m; ++s) {
-            mute_gain += (mute_target - mute_gain) * mute_coef;
-            const F8 scaled = ys[s] * output_gain;
-            last = mute_gain * bits_to_float(float_to_bits(scaled) ^ sign_flip);
-            alignas(32) float to_left[width];
-            alignas(32) float to_right[width];
-            store(to_left, pan_left * last);
-            store(to_right, pan_right * last);
-            // In the order of the nodes, from 0.
-            float left = 0.0f;
-            float right = 0.0f;
-            if (n == width) {
-                for (std::size_t k = 0; k < width; ++k) {
-                    left += to_left[k];
-                    right += to_right[k];
-                }
+        // Eight samples at a time: first their outputs, then both pan sums
+        // of the eight at once, the stop check on what they give, and then,
+        // sample after sample, the silence check and the next sample's feed.
+        bool ended = false;
+        for (std::size_t g = 0; g < m && !ended; g += width) {
+            const std::size_t count = m - g < width ? m - g : width;
+            F8* const outs = ys + g;
+            const F8 mute_before = mute_gain;
+            for (std::size_t j = 0; j < count; ++j) {
+                if (!mute_settled) mute_gain += (mute_target - mute_gain) * mute_coef;
+                const F8 scaled = outs[j] * output_gain;
+                outs[j] = mute_gain * bits_to_float(float_to_bits(scaled) ^ sign_flip);
+            }
+            // Past the sub-block's end (within the scratch) the sums take zeros.
+            for (std::size_t j = count; j < width; ++j)
+                outs[j] = F8{};
+            const PanSums sums = pan_sums<W>(outs, pans, n);
+            const F8 out_left = splat<W>(net.normalization) * sums.left;
+            const F8 out_right = splat<W>(net.normalization) * sums.right;
+            const F8 stop_above = splat<W>(run.stop_above);
+            const unsigned over =
+                lane_bits(~(
+                    le<W>(bits_to_float(float_to_bits(out_left) & magnitude_mask), stop_above) &
+                    le<W>(bits_to_float(float_to_bits(out_right) & magnitude_mask), stop_above))) &
+                ((1u << count) - 1u);
+            // The run ends after the first sample over the limit.
+            const std::size_t stop =
+                over != 0 ? static_cast<std::size_t>(std::countr_zero(over)) : count;
+            const std::size_t ran = stop < count ? stop + 1 : count;
+            if (ran == width) {
+                store(run.out_left + start + g, out_left);
+                store(run.out_right + start + g, out_right);
             } else {
-                for (std::size_t k = 0; k < n; ++k) {
-                    left += to_left[k];
-                    right += to_right[k];
+                for (std::size_t j = 0; j < ran; ++j) {
+                    run.out_left[start + g + j] = out_left[j];
+                    run.out_right[start + g + j] = out_right[j];
                 }
             }
-            const std::size_t at = start + s;
-            const float out_left = net.normalization * left;
-            const float out_right = net.normalization * right;
-            run.out_left[at] = out_left;
-            run.out_right[at] = out_right;
-            if (!(std::fabs(out_left) <= run.stop_above &&
-                  std::fabs(out_right) <= run.stop_above)) {
-                // Stops here: everything a later sample of the sub-block
-                // moved goes back to where this one left it.
-                done = at + 1;
-                ic1 = ic1_after[s];
-                ic2 = ic2_after[s];
-                if (run.delays != nullptr) delay = delay_at(at, delay);
-                if (run.cutoffs != nullptr) tune_at(at);
-                break;
-            }
-            // Silence: every active node quiet for longer than its read reaches
-            // back, its filter and output below the floor, and still
-            // something to clear. Cleared before the next sample, which
-            // then reads again.
-            if (!any(active & eq<W>(quiet, I8{}))) {
-                const F8 reach = (run.delays != nullptr ? delay_at(at, delay) : delay) + 4.0f;
-                const auto loud = [&](F8 x) __attribute__((always_inline)) {
-                    return ~lt<W>(bits_to_float(float_to_bits(x) & magnitude_mask), floor);
-                };
-                const I8 sounding = le<W>(__builtin_convertvector(quiet, F8), reach) |
-                                    loud(ic1_after[s]) | loud(ic2_after[s]) | loud(last);
-                if (!any(active & sounding) &&
-                    !is_clean<W>(active, dirty, ic1_after[s], ic2_after[s], last)) {
-                    ic1 = select<W>(active, F8{}, ic1_after[s]);
-                    ic2 = select<W>(active, F8{}, ic2_after[s]);
-                    last = select<W>(active, F8{}, last);
-                    origin = select<W>(active, write_pos, origin);
-                    write_wrapped = select<W>(active, I8{}, write_wrapped);
-                    dirty = select<W>(active, I8{}, dirty);
-                    quiet = select<W>(active, long_quiet, quiet);
+            // The mute slews as they were after sample j of these eight.
+            const auto mute_after = [&](std::size_t j) __attribute__((always_inline)) {
+                F8 gain = mute_before;
+                for (std::size_t i = 0; i <= j && !mute_settled; ++i)
+                    gain += (mute_target - gain) * mute_coef;
+                return gain;
+            };
+            for (std::size_t j = 0; j < ran; ++j) {
+                const std::size_t s = g + j;
+                const std::size_t at = start + s;
+                const float* const out = reinterpret_cast<const float*>(outs + j);
+                last = outs[j];
+                if (j == stop) {
+                    // Stops here: everything a later sample of the sub-block
+                    // moved goes back to where this one left it.
+                    done = at + 1;
+                    ic1 = ic1_after[s];
+                    ic2 = ic2_after[s];
+                    mute_gain = mute_after(j);
                     if (run.delays != nullptr) delay = delay_at(at, delay);
                     if (run.cutoffs != nullptr) tune_at(at);
-                    read_pos = select<W>(active, origin, read_pos);
-                    wrapped = select<W>(active, I8{}, wrapped);
-                    if (at + 1 < run.frames) write(feed(net, run, at + 1, last));
-                    m = s + 1;
+                    ended = true;
                     break;
                 }
+                // Silence: every active node quiet for longer than its read
+                // reaches back, its filter and output below the floor, and
+                // still something to clear. Cleared before the next sample,
+                // which then reads again.
+                if (!any(active & eq<W>(quiet, I8{}))) {
+                    const F8 reach = (run.delays != nullptr ? delay_at(at, delay) : delay) + 4.0f;
+                    const auto loud = [&](F8 x) __attribute__((always_inline)) {
+                        return ~lt<W>(bits_to_float(float_to_bits(x) & magnitude_mask), floor);
+                    };
+                    const I8 sounding = le<W>(__builtin_convertvector(quiet, F8), reach) |
+                                        loud(ic1_after[s]) | loud(ic2_after[s]) | loud(last);
+                    if (!any(active & sounding) &&
+                        !is_clean<W>(active, dirty, ic1_after[s], ic2_after[s], last)) {
+                        ic1 = select<W>(active, F8{}, ic1_after[s]);
+                        ic2 = select<W>(active, F8{}, ic2_after[s]);
+                        last = select<W>(active, F8{}, last);
+                        mute_gain = mute_after(j);
+                        origin = select<W>(active, write_pos, origin);
+                        write_wrapped = select<W>(active, I8{}, write_wrapped);
+                        dirty = select<W>(active, I8{}, dirty);
+                        quiet = select<W>(active, long_quiet, quiet);
+                        if (run.delays != nullptr) delay = delay_at(at, delay);
+                        if (run.cutoffs != nullptr) tune_at(at);
+                        read_pos = select<W>(active, origin, read_pos);
+                        wrapped = select<W>(active, I8{}, wrapped);
+                        if (at + 1 < run.frames) {
+                            alignas(32) float cleared[width];
+                            store(cleared, last);
+                            write(feed(net, run, at + 1, cleared));
+                        }
+                        m = s + 1;
+                        ended = true;
+                        break;
+                    }
+                }
+                if (at + 1 < run.frames) write(feed(net, run, at + 1, out));
             }
-            if (at + 1 < run.frames) write(feed(net, run, at + 1, last));
         }
         start += m;
     }

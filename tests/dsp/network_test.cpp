@@ -519,6 +519,115 @@ TEST(FeedbackNetwork, BlocksEqualTheRecipeOnEveryProcessorPath) {
     }
 }
 
+// The kernel finishes eight samples at once; a stop or a silence clear can
+// fall on any of them. A network run in blocks stops and clears exactly where
+// one run sample by sample does, on every processor path, with the mute slews
+// settled or moving and through freezes.
+TEST(FeedbackNetwork, BlocksStopAndClearWhereSingleSamplesDo) {
+    struct Case {
+        std::size_t nodes;
+        float stop_above;
+        bool slews_and_freezes;
+    };
+    for (const Case c : {Case{8, HUGE_VALF, false}, Case{8, 0.004f, true}, Case{5, 0.01f, false}}) {
+        for (const KernelIsa isa : {KernelIsa::Baseline, KernelIsa::Avx2}) {
+            auto build = [&] {
+                FeedbackNetwork network(line_length);
+                network.set_sample_rate(48000.0f);
+                network.set_num_nodes(c.nodes);
+                network.set_stereo_spread(0.7f);
+                network.feedback = 0.2f;
+                network.damping = 0.1f;
+                for (std::size_t k = 0; k < 8; ++k) {
+                    Node& node = network.nodes[k];
+                    // Longer than a block, so that each block runs in one piece.
+                    node.delay.set_delay_samples(131.0f + 17.5f * static_cast<float>(k));
+                    node.filter.mode = static_cast<uint8_t>(k % 5);
+                    node.filter.set_cutoff(500.0f + 900.0f * static_cast<float>(k));
+                    node.drive.drive_type = static_cast<uint8_t>(k % 3);
+                    node.drive.amount = 0.3f;
+                    node.invert = k % 2 == 1;
+                }
+                network.reset();
+                network.kernel = network_kernel(isa);
+                return network;
+            };
+            FeedbackNetwork blocks = build();
+            FeedbackNetwork single = build();
+            uint32_t noise = 7;
+            auto next = [&noise] {
+                noise = noise * 1103515245u + 12345u;
+                return noise >> 8;
+            };
+            // Where in its block each clear fell, eight by eight.
+            bool cleared_at[8] = {};
+            int stops = 0;
+            constexpr int total = 60000;
+            constexpr int sound_every = 5000;
+            for (int s = 0; s < total;) {
+                const int frames = std::min<int>(1 + static_cast<int>(next() % 128), total - s);
+                if (c.slews_and_freezes && next() % 8 == 0) {
+                    const bool mute = !blocks.nodes[1].mute;
+                    const auto freeze = static_cast<uint8_t>(next() % 3);
+                    for (FeedbackNetwork* network : {&blocks, &single}) {
+                        network->nodes[1].mute = mute;
+                        network->set_freeze_mode(freeze);
+                    }
+                }
+                std::vector<float> in_l(frames), in_r(frames), e(frames);
+                std::vector<float> out_l(frames), out_r(frames);
+                for (int i = 0; i < frames; ++i) {
+                    const int t = s + i;
+                    const float level = t % sound_every < 300 ? 0.05f : 0.0f;
+                    in_l[i] = level * std::sin(0.05f * static_cast<float>(t));
+                    in_r[i] = level * (static_cast<float>(next()) * 0x1p-24f - 0.5f);
+                    e[i] = t % sound_every == 0 ? 1.0f : 0.0f;
+                }
+                const int done = static_cast<int>(
+                    blocks.process_block({.in_left = in_l.data(),
+                                          .in_right = in_r.data(),
+                                          .exciter = e.data(),
+                                          .out_left = out_l.data(),
+                                          .out_right = out_r.data(),
+                                          .frames = static_cast<std::size_t>(frames),
+                                          .exciter_spread = 0.6f,
+                                          .stop_above = c.stop_above}));
+                ASSERT_GE(done, 1);
+                if (done < frames) ++stops;
+                for (int i = 0; i < done; ++i) {
+                    const std::size_t origin = single.nodes[0].delay.origin();
+                    const StereoSample want =
+                        single.process_with_exciter(in_l[i], in_r[i], e[i], 0.6f);
+                    if (single.nodes[0].delay.origin() != origin) cleared_at[i % 8] = true;
+                    const bool stopped_here = !(std::fabs(want.left) <= c.stop_above &&
+                                                std::fabs(want.right) <= c.stop_above);
+                    if (i < done - 1 || done < frames) {
+                        ASSERT_EQ(stopped_here, i == done - 1) << s + i;
+                    }
+                    ASSERT_EQ(std::memcmp(&out_l[i], &want.left, sizeof(float)), 0) << s + i;
+                    ASSERT_EQ(std::memcmp(&out_r[i], &want.right, sizeof(float)), 0) << s + i;
+                }
+                s += done;
+                for (std::size_t k = 0; k < 8; ++k) {
+                    const Node& got = blocks.nodes[k];
+                    const Node& want = single.nodes[k];
+                    ASSERT_EQ(got.last_output, want.last_output) << s << " " << k;
+                    ASSERT_EQ(got.filter.ic1eq, want.filter.ic1eq) << s << " " << k;
+                    ASSERT_EQ(got.filter.ic2eq, want.filter.ic2eq) << s << " " << k;
+                    ASSERT_EQ(got.mute_gain, want.mute_gain) << s << " " << k;
+                    ASSERT_EQ(got.delay.write_pos, want.delay.write_pos) << s << " " << k;
+                }
+                ASSERT_EQ(blocks.freeze_ramp_remaining, single.freeze_ramp_remaining);
+            }
+            const int positions = static_cast<int>(std::count(cleared_at, cleared_at + 8, true));
+            EXPECT_GE(positions, 4) << "clears fell on too few places in the eight";
+            if (c.stop_above < HUGE_VALF) {
+                EXPECT_GE(stops, 20);
+            }
+        }
+    }
+}
+
 TEST(FeedbackNetwork, InactiveNodesKeepTheirStateAndResume) {
     FeedbackNetwork network = plain_network(8);
     for (auto& node : network.nodes)
