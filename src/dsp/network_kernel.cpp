@@ -117,6 +117,26 @@ template <bool Wide, class V>
     }
 }
 
+// The lesser of a magnitude (any float with its sign bit clear, NaN
+// included) and a number b >= 0, or b where the magnitude is NaN: one
+// instruction. With AVX2 compared as integers, whose order is the floats'
+// here and puts NaN above everything; without it as floats, which
+// picks b where a is NaN.
+template <bool Wide>
+[[gnu::always_inline]] inline F8 lesser(F8 magnitude, F8 b) {
+    if constexpr (Wide) {
+        const I8 x = reinterpret_cast<I8>(magnitude);
+        const I8 y = reinterpret_cast<I8>(b);
+        return reinterpret_cast<F8>(x < y ? x : y);
+    } else {
+        const F4 a_low = __builtin_shufflevector(magnitude, magnitude, 0, 1, 2, 3);
+        const F4 a_high = __builtin_shufflevector(magnitude, magnitude, 4, 5, 6, 7);
+        const F4 b_low = __builtin_shufflevector(b, b, 0, 1, 2, 3);
+        const F4 b_high = __builtin_shufflevector(b, b, 4, 5, 6, 7);
+        return join<false>(a_low < b_low ? a_low : b_low, a_high < b_high ? a_high : b_high);
+    }
+}
+
 // A value in every lane. For values known only at run time, without AVX, a
 // broadcast into four lanes doubled: filling eight lanes one by one would go
 // through memory and stall the load that follows.
@@ -220,69 +240,39 @@ template <bool W>
             select<W>(active, c.a3, current.a3)};
 }
 
-// Four taps of each of eight nodes (one row per node) as one tap across the
-// nodes (one vector per tap): two 4 × 4 transposes.
-struct Taps8 {
-    F8 y0, y1, y2, y3;
+// Four floats from `low` and four from `high` as one vector of eight: a
+// load and an insert straight from memory. GCC would load both halves into
+// registers and join them with a shuffle, on the one port that the
+// transpositions' shuffles already keep busy. AVX2 only.
+[[gnu::always_inline]] inline F8 load_pair(const float* low, const float* high) {
+#if QUORVIN_X86_64 && defined(__GNUC__)
+    F8 both;
+    asm("vmovups %1, %x0\n\tvinsertf128 $1, %2, %0, %0"
+        : "=x"(both)
+        : "m"(*reinterpret_cast<const F4*>(low)), "m"(*reinterpret_cast<const F4*>(high)));
+    return both;
+#else
+    return join<true>(load<F4>(low), load<F4>(high));
+#endif
+}
+
+// Four rows of eight lanes, each holding two rows of four (one in each
+// 128-bit half), transposed within each half: row i of the output holds
+// element i of every input row, low halves first. With AVX2 the rows are
+// filled by one load and one insert from memory each, so the transposition
+// takes two stages of shuffles where separate halves would take three.
+struct Rows4 {
+    F8 r0, r1, r2, r3;
 };
-template <bool W>
-[[gnu::always_inline]] inline Taps8 transpose(const F4* rows) {
-    Taps8 out;
-    F4 half[2][4];
-    for (int h = 0; h < 2; ++h) {
-        const F4* r = rows + 4 * h;
-        const F4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
-        const F4 t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
-        const F4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
-        const F4 t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
-        half[h][0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-        half[h][1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-        half[h][2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-        half[h][3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-    }
-    out.y0 = join<W>(half[0][0], half[1][0]);
-    out.y1 = join<W>(half[0][1], half[1][1]);
-    out.y2 = join<W>(half[0][2], half[1][2]);
-    out.y3 = join<W>(half[0][3], half[1][3]);
-    return out;
-}
-
-// Eight vectors of eight as eight: lane j of column k is lane k of row j.
-[[gnu::always_inline]] inline void transpose8(const F8* r, F8* column) {
-    F8 u[width];
-    for (std::size_t h = 0; h < width; h += 4) {
-        const F8 t0 = __builtin_shufflevector(r[h], r[h + 1], 0, 8, 1, 9, 4, 12, 5, 13);
-        const F8 t1 = __builtin_shufflevector(r[h], r[h + 1], 2, 10, 3, 11, 6, 14, 7, 15);
-        const F8 t2 = __builtin_shufflevector(r[h + 2], r[h + 3], 0, 8, 1, 9, 4, 12, 5, 13);
-        const F8 t3 = __builtin_shufflevector(r[h + 2], r[h + 3], 2, 10, 3, 11, 6, 14, 7, 15);
-        u[h] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
-        u[h + 1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
-        u[h + 2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
-        u[h + 3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
-    }
-    // u[k] and u[k + 4] hold lanes k and k + 4 of the first and last four rows.
-    for (std::size_t k = 0; k < 4; ++k) {
-        column[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
-        column[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
-    }
-}
-
-// `count` samples of eight nodes (one vector per sample) as one row of
-// samples per node, rows NodeLanes::sub_block apart: 8 × 8 transposes, the
-// rest one by one.
-[[gnu::always_inline]] inline void transpose_tile(const F8* tile, std::size_t count, float* rows) {
-    constexpr std::size_t stride = NodeLanes::sub_block;
-    std::size_t j = 0;
-    for (; j + width <= count; j += width) {
-        F8 column[width];
-        transpose8(tile + j, column);
-        for (std::size_t k = 0; k < width; ++k)
-            store(rows + k * stride + j, column[k]);
-    }
-    for (; j < count; ++j) {
-        for (std::size_t k = 0; k < width; ++k)
-            rows[k * stride + j] = tile[j][k];
-    }
+[[gnu::always_inline]] inline Rows4 transpose_halves(const Rows4& in) {
+    const F8 t0 = __builtin_shufflevector(in.r0, in.r1, 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 t1 = __builtin_shufflevector(in.r0, in.r1, 2, 10, 3, 11, 6, 14, 7, 15);
+    const F8 t2 = __builtin_shufflevector(in.r2, in.r3, 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 t3 = __builtin_shufflevector(in.r2, in.r3, 2, 10, 3, 11, 6, 14, 7, 15);
+    return {__builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13),
+            __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15),
+            __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13),
+            __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15)};
 }
 
 // Four rows of four as four columns.
@@ -295,6 +285,47 @@ template <bool W>
     columns[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
     columns[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
     columns[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// Eight vectors of eight as eight: lane j of column k is lane k of row j.
+[[gnu::always_inline]] inline void transpose8(const F8* r, F8* column) {
+    // Lanes k and k + 4 of the first and last four rows.
+    const Rows4 first = transpose_halves({r[0], r[1], r[2], r[3]});
+    const Rows4 last = transpose_halves({r[4], r[5], r[6], r[7]});
+    const F8 u[width] = {first.r0, first.r1, first.r2, first.r3,
+                         last.r0,  last.r1,  last.r2,  last.r3};
+    for (std::size_t k = 0; k < 4; ++k) {
+        column[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        column[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// The four taps of each of eight nodes, read from `line[k] + at[k]`, as one
+// tap across the nodes (one vector per tap).
+struct Taps8 {
+    F8 y0, y1, y2, y3;
+};
+template <bool W>
+[[gnu::always_inline]] inline Taps8 read_taps(const float* const* line, const int32_t* at) {
+    if constexpr (W) {
+        // Node k in the low half, node k + 4 in the high half.
+        const auto pair = [&](std::size_t k) __attribute__((always_inline)) {
+            return load_pair(line[k] + at[k], line[k + 4] + at[k + 4]);
+        };
+        const Rows4 taps = transpose_halves({pair(0), pair(1), pair(2), pair(3)});
+        return {taps.r0, taps.r1, taps.r2, taps.r3};
+    } else {
+        // Two 4 × 4 transposes of four-lane rows, whose halves are joined.
+        F4 half[2][4];
+        for (int h = 0; h < 2; ++h) {
+            F4 r[4];
+            for (int i = 0; i < 4; ++i)
+                r[i] = load<F4>(line[4 * h + i] + at[4 * h + i]);
+            transpose4(r, half[h]);
+        }
+        return {join<W>(half[0][0], half[1][0]), join<W>(half[0][1], half[1][1]),
+                join<W>(half[0][2], half[1][2]), join<W>(half[0][3], half[1][3])};
+    }
 }
 
 // The pans of the nodes, each in every lane of a vector.
@@ -466,6 +497,12 @@ template <bool W>
     feed.spread = run.exciter_spread;
 
     const I8 length = load<I8>(lanes.length);
+    // Where each node's taps are read: its line, or for a node that does
+    // not run, four zeros (at index 0, as its reads are masked).
+    alignas(16) static constexpr float no_taps[4] = {};
+    const float* from_line[width];
+    for (std::size_t k = 0; k < width; ++k)
+        from_line[k] = k < n ? lanes.line[k] : no_taps;
     const F8 length_f = __builtin_convertvector(length, F8);
     // The longest delay a line takes, L - 4.
     const F8 longest = length_f - 4.0f;
@@ -542,11 +579,46 @@ template <bool W>
     I8 pending_from = write_pos;
     auto flush = [&]() __attribute__((always_inline)) {
         if (pending == 0) return;
-        // With AVX2 the tile is first turned into one row of samples per
-        // node, eight by eight, in the room the reads fill afterwards.
-        float* const rows = lanes.scratch;
-        if constexpr (W) transpose_tile(fed_at, pending, rows);
         const float* const tile = reinterpret_cast<const float*>(fed_at);
+        std::size_t stored = 0;
+        if constexpr (W) {
+            // Eight samples at a time, as long as no line comes to its end:
+            // the tile's eight vectors turned into one row of eight samples
+            // per node, each stored at once. A node that does not run puts
+            // its rows into the room the reads fill afterwards.
+            float* row_at[width];
+            std::size_t room = pending;
+            for (std::size_t k = 0; k < width; ++k) {
+                if (k < n) {
+                    const auto from = static_cast<std::size_t>(pending_from[k]);
+                    row_at[k] = lanes.line[k] + from;
+                    room = std::min(room, static_cast<std::size_t>(length[k]) - from);
+                } else {
+                    row_at[k] = lanes.scratch + k * NodeLanes::sub_block;
+                }
+            }
+            for (; stored + width <= room; stored += width) {
+                const float* const t = tile + stored * width;
+                // Samples i and i + 4 of nodes 0-3, then of nodes 4-7.
+                const auto pair = [&](std::size_t i, std::size_t node)
+                    __attribute__((always_inline)) {
+                    return load_pair(t + i * width + node, t + (i + 4) * width + node);
+                };
+                const Rows4 low =
+                    transpose_halves({pair(0, 0), pair(1, 0), pair(2, 0), pair(3, 0)});
+                const Rows4 high =
+                    transpose_halves({pair(0, 4), pair(1, 4), pair(2, 4), pair(3, 4)});
+                store(row_at[0] + stored, low.r0);
+                store(row_at[1] + stored, low.r1);
+                store(row_at[2] + stored, low.r2);
+                store(row_at[3] + stored, low.r3);
+                store(row_at[4] + stored, high.r0);
+                store(row_at[5] + stored, high.r1);
+                store(row_at[6] + stored, high.r2);
+                store(row_at[7] + stored, high.r3);
+            }
+        }
+        // The rest one by one.
         for (std::size_t k = 0; k < n; ++k) {
             float* const line = lanes.line[k];
             const auto size = static_cast<std::size_t>(length[k]);
@@ -554,16 +626,10 @@ template <bool W>
             // Up to the end of the line, then on from its start.
             const std::size_t before_end = std::min(pending, size - from);
             const std::size_t restarted = pending - before_end;
-            if constexpr (W) {
-                const float* const row = rows + k * NodeLanes::sub_block;
-                std::memcpy(line + from, row, before_end * sizeof(float));
-                std::memcpy(line, row + before_end, restarted * sizeof(float));
-            } else {
-                for (std::size_t j = 0; j < before_end; ++j)
-                    line[from + j] = tile[j * width + k];
-                for (std::size_t j = before_end; j < pending; ++j)
-                    line[j - before_end] = tile[j * width + k];
-            }
+            for (std::size_t j = stored; j < before_end; ++j)
+                line[from + j] = tile[j * width + k];
+            for (std::size_t j = std::max(stored, before_end); j < pending; ++j)
+                line[j - before_end] = tile[j * width + k];
             // The mirror's copies of what was written among the first samples.
             for (std::size_t q = 0; q < InterpolatedDelay::mirrored; ++q) {
                 if (q < restarted || (q >= from && q < from + before_end)) line[size + q] = line[q];
@@ -648,31 +714,6 @@ template <bool W>
         write(feed(net, run, 0, before));
     }
 
-    // The waveshapers: the soft curve (fast_tanh and its mix) for all
-    // lanes at once, any other curve through its own waveshaper.
-    auto shape = [&](const F8 y) __attribute__((always_inline)) {
-        const F8 gained = Drive::pre_gain(amount, y);
-        const U8 sign = float_to_bits(gained) & ~magnitude_mask;
-        const F8 magnitude = bits_to_float(float_to_bits(gained) & magnitude_mask);
-        const F8 curve = fast_math::tanh_of_magnitude_of<F8, U8>(magnitude);
-        F8 soft = bits_to_float(float_to_bits(curve) | sign);
-        // What fast_tanh settles apart: beyond 10 the result
-        // is ±1; below 2^-12, and for NaN, the argument itself.
-        const I8 beyond = gt<W>(magnitude, splat(10.0f));
-        const I8 own =
-            lt<W>(magnitude, splat(0x1p-12f)) | ~(le<W>(magnitude, splat(10.0f)) | beyond);
-        soft = select<W>(beyond, bits_to_float(float_to_bits(splat(1.0f)) | sign), soft);
-        soft = select<W>(own, gained, soft);
-        F8 shaped = Drive::mix(amount, y, soft);
-        shaped = select<W>(bypassed, y, shaped);
-        if (any_other) {
-            for (std::size_t k = 0; k < n; ++k) {
-                if (other[k]) shaped[k] = lanes.drive[k].process(y[k]);
-            }
-        }
-        return shaped;
-    };
-
     constexpr std::size_t most = NodeLanes::sub_block;
     F8* const ys = reinterpret_cast<F8*>(lanes.scratch);
     // The filters' states after each sample, for a run that stops early.
@@ -682,6 +723,65 @@ template <bool W>
     F8* const a1_at = ic2_after + most;
     F8* const a2_at = a1_at + most;
     F8* const a3_at = a2_at + most;
+
+    // The waveshapers: the soft curve (fast_tanh and its mix) for all
+    // lanes at once, any other curve through its own waveshaper. `Plain`
+    // where no active waveshaper is bypassed.
+    auto shape = [&]<bool Plain>(const F8 y) __attribute__((always_inline)) {
+        const F8 gained = Drive::pre_gain(amount, y);
+        const U8 sign = float_to_bits(gained) & ~magnitude_mask;
+        const F8 magnitude = bits_to_float(float_to_bits(gained) & magnitude_mask);
+        // What fast_tanh settles apart: beyond 10 the result is ±1, which
+        // is the curve's own value at 10 (so the magnitude is clamped to
+        // 10, NaN too); below 2^-12, and for NaN, the argument itself.
+        const F8 curve =
+            fast_math::tanh_of_magnitude_of<F8, U8>(lesser<W>(magnitude, splat(10.0f)));
+        const F8 soft = select<W>(ge<W>(magnitude, splat(0x1p-12f)),
+                                  bits_to_float(float_to_bits(curve) | sign), gained);
+        F8 shaped = Drive::mix(amount, y, soft);
+        if constexpr (!Plain) shaped = select<W>(bypassed, y, shaped);
+        if (any_other) {
+            for (std::size_t k = 0; k < n; ++k) {
+                if (other[k]) shaped[k] = lanes.drive[k].process(y[k]);
+            }
+        }
+        return shaped;
+    };
+
+    // The state-variable filters: every output formed, the mode's kept;
+    // a filter that is off passes its input and keeps its state. The
+    // waveshaper follows in the same pass: its work on one sample fills
+    // the time the filter's next step waits for this one. `Plain` where no
+    // active filter is off and no active waveshaper bypassed, which spares
+    // their selections.
+    const bool plain = !any(active & (off | bypassed));
+    auto filter_and_shape = [&]<bool Plain>(std::size_t m) __attribute__((always_inline)) {
+        for (std::size_t s = 0; s < m; ++s) {
+            const bool moving = run.cutoffs != nullptr;
+            const F8 a1 = moving ? a1_at[s] : tuning.a1;
+            const F8 a2 = moving ? a2_at[s] : tuning.a2;
+            const F8 a3 = moving ? a3_at[s] : tuning.a3;
+            const F8 y = ys[s];
+            const F8 w = y - ic2;
+            const F8 bp = a1 * ic1 + a2 * w;
+            const F8 lp = ic2 + a2 * ic1 + a3 * w;
+            const F8 hp = y - tuning.k * bp - lp;
+            U8 filtered = (float_to_bits(lp) & low_pass) | (float_to_bits(hp) & high_pass) |
+                          (float_to_bits(bp) & band_pass) | (float_to_bits(hp + lp) & band_reject);
+            if constexpr (Plain) {
+                ic1 = 2.0f * bp - ic1;
+                ic2 = 2.0f * lp - ic2;
+            } else {
+                ic1 = select<W>(off, ic1, 2.0f * bp - ic1);
+                ic2 = select<W>(off, ic2, 2.0f * lp - ic2);
+                filtered |= float_to_bits(y) & filter_off;
+            }
+            ic1_after[s] = ic1;
+            ic2_after[s] = ic2;
+            ys[s] = shape.template operator()<Plain>(bits_to_float(filtered));
+        }
+    };
+
     for (std::size_t start = 0; start < done;) {
         // The sub-block: as long as every delay it reads at leaves room.
         std::size_t m = run.frames - start < most ? run.frames - start : most;
@@ -711,40 +811,49 @@ template <bool W>
         // Reads: positions and taps as InterpolatedDelay finds them.
         for (std::size_t s = 0; s < m; ++s) {
             if (run.delays != nullptr) delay = delay_at(start + s, delay);
+            // With masks added rather than selections made: p is never -0,
+            // so adding +0 leaves it as it is.
             F8 p = __builtin_convertvector(read_pos, F8) - delay;
-            p = select<W>(lt<W>(p, F8{}), p + length_f, p);
+            p += bits_to_float(float_to_bits(length_f) & lt<W>(p, F8{}));
             const I8 whole = __builtin_convertvector(p, I8);
             const F8 t = p - __builtin_convertvector(whole, F8);
-            const I8 first = select<W>(lt<W>(whole - 1, I8{}), length - 1, whole - 1);
+            const I8 first = (whole - 1) + (length & eq<W>(whole, I8{}));
             I8 next = read_pos + 1;
             next = select<W>(eq<W>(next, length), I8{}, next);
             wrapped |= eq<W>(next, origin) & active;
+            // The indexes go through memory: eight loads there are cheaper
+            // than eight extractions, which would compete with the
+            // transposition for its port.
+            alignas(32) int32_t at[width];
+            store(at, first & active);
+#if QUORVIN_X86_64 && defined(__GNUC__)
+            asm("" : "+m"(at));
+#endif
+            Taps8 taps = read_taps<W>(from_line, at);
             // Taps older than the last reset read as 0 (see InterpolatedDelay):
             // all four are newer where the first lies 3 or more before the
             // write position, counted from the origin.
-            F4 rows[width];
-            for (std::size_t k = 0; k < n; ++k)
-                rows[k] = load<F4>(lanes.line[k] + first[k]);
-            for (std::size_t k = n; k < width; ++k)
-                rows[k] = F4{};
-            const I8 next_since = maybe_stale ? since_origin<W>(next, origin, length) : I8{};
-            const I8 stale =
-                maybe_stale
-                    ? active &
-                          ~(wrapped | lt<W>(since_origin<W>(first, origin, length) + 3, next_since))
-                    : I8{};
-            if (maybe_stale && any(stale)) {
-                for (std::size_t k = 0; k < n; ++k) {
-                    if (!stale[k]) continue;
-                    I4 index = I4{0, 1, 2, 3} + first[k];
-                    index = index >= length[k] ? index - length[k] : index;
-                    I4 since = index - origin[k];
-                    since = since < 0 ? since + length[k] : since;
-                    rows[k] = since < next_since[k] ? rows[k] : F4{};
+            if (maybe_stale) {
+                const I8 next_since = since_origin<W>(next, origin, length);
+                const I8 stale =
+                    active &
+                    ~(wrapped | lt<W>(since_origin<W>(first, origin, length) + 3, next_since));
+                if (any(stale)) {
+                    // Tap by tap: those not written since the origin read as 0.
+                    const auto fresh = [&](int32_t i, F8 y) __attribute__((always_inline)) {
+                        I8 index = first + i;
+                        index = select<W>(ge<W>(index, length), index - length, index);
+                        const I8 old =
+                            stale & ~lt<W>(since_origin<W>(index, origin, length), next_since);
+                        return select<W>(old, F8{}, y);
+                    };
+                    taps = {fresh(0, taps.y0), fresh(1, taps.y1), fresh(2, taps.y2),
+                            fresh(3, taps.y3)};
                 }
             }
-            read_pos = select<W>(active, next, read_pos);
-            const Taps8 taps = transpose<W>(rows);
+            // An inactive lane moves too: its reads are masked, and its
+            // position is not kept.
+            read_pos = next;
             ys[s] = InterpolatedDelay::interpolate(taps.y0, taps.y1, taps.y2, taps.y3, t);
         }
 
@@ -760,30 +869,10 @@ template <bool W>
             }
         }
 
-        // The state-variable filters: every output formed, the mode's kept;
-        // a filter that is off passes its input and keeps its state. The
-        // waveshaper follows in the same pass: its work on one sample fills
-        // the time the filter's next step waits for this one.
-        for (std::size_t s = 0; s < m; ++s) {
-            const bool moving = run.cutoffs != nullptr;
-            const F8 a1 = moving ? a1_at[s] : tuning.a1;
-            const F8 a2 = moving ? a2_at[s] : tuning.a2;
-            const F8 a3 = moving ? a3_at[s] : tuning.a3;
-            const F8 y = ys[s];
-            const F8 w = y - ic2;
-            const F8 bp = a1 * ic1 + a2 * w;
-            const F8 lp = ic2 + a2 * ic1 + a3 * w;
-            const F8 hp = y - tuning.k * bp - lp;
-            ic1 = select<W>(off, ic1, 2.0f * bp - ic1);
-            ic2 = select<W>(off, ic2, 2.0f * lp - ic2);
-            ic1_after[s] = ic1;
-            ic2_after[s] = ic2;
-            const F8 filtered = bits_to_float(
-                (float_to_bits(lp) & low_pass) | (float_to_bits(hp) & high_pass) |
-                (float_to_bits(bp) & band_pass) | (float_to_bits(hp + lp) & band_reject) |
-                (float_to_bits(y) & filter_off));
-            ys[s] = shape(filtered);
-        }
+        if (plain)
+            filter_and_shape.template operator()<true>(m);
+        else
+            filter_and_shape.template operator()<false>(m);
 
         // Mute slew, gain, polarity and the pan; then the next sample's feed.
         // Eight samples at a time: first their outputs, then both pan sums

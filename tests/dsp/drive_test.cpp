@@ -75,6 +75,9 @@ TEST(FastTanh, WithinOneUnitOfTheTrueValueForEveryFloat) {
         EXPECT_EQ(static_cast<float>(std::tanh(static_cast<double>(x))), x);
     }
     EXPECT_EQ(static_cast<float>(std::tanh(10.0)), 1.0f);
+    // So is the curve's own value at 10, which the network's vectors take
+    // for every magnitude beyond.
+    EXPECT_EQ(fast_tanh(10.0f), 1.0f);
     EXPECT_EQ(fast_tanh(0.0f), 0.0f);
     EXPECT_EQ(fast_tanh(std::numeric_limits<float>::infinity()), 1.0f);
     EXPECT_EQ(fast_tanh(-std::numeric_limits<float>::infinity()), -1.0f);

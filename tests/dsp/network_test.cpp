@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace quorvin::dsp {
@@ -391,7 +392,11 @@ TEST(FeedbackNetwork, SamplesFollowTheRecipeThroughFreezeSpreadAndRouting) {
 // threshold, and a reset midway makes the lines read their forgotten samples
 // as 0; the lines wrap several times.
 TEST(FeedbackNetwork, BlocksEqualTheRecipeOnEveryProcessorPath) {
-    for (const bool short_delays : {true, false}) {
+    // `all_on`: every filter on and no waveshaper bypassed, which the
+    // network runs without their selections.
+    using Case = std::pair<bool, bool>;
+    for (const auto& [short_delays, all_on] :
+         {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
         for (const KernelIsa isa : {KernelIsa::Baseline, KernelIsa::Avx2}) {
             auto base_delay = [short_delays](std::size_t k) {
                 if (short_delays)
@@ -408,12 +413,15 @@ TEST(FeedbackNetwork, BlocksEqualTheRecipeOnEveryProcessorPath) {
                 for (std::size_t k = 0; k < 8; ++k) {
                     Node& node = network.nodes[k];
                     node.delay.set_delay_samples(base_delay(k));
-                    node.filter.mode = static_cast<uint8_t>(k % 6); // Off and an unknown mode
+                    // Off and an unknown mode unless all on.
+                    node.filter.mode = static_cast<uint8_t>(all_on ? k % 4 : k % 6);
                     node.filter.set_cutoff(200.0f + 1500.0f * static_cast<float>(k));
                     node.filter.set_resonance(0.12f * static_cast<float>(k));
                     node.drive.drive_type =
                         k < 4 ? uint8_t{Drive::Soft} : static_cast<uint8_t>(k % 5);
-                    node.drive.amount = k == 2 ? 0.0005f : 0.13f * static_cast<float>(k);
+                    node.drive.amount = all_on   ? 0.1f + 0.13f * static_cast<float>(k)
+                                        : k == 2 ? 0.0005f
+                                                 : 0.13f * static_cast<float>(k);
                     node.set_output_gain(0.7f + 0.1f * static_cast<float>(k));
                     node.invert = k % 2 == 1;
                     node.mute = k == 6;
@@ -494,12 +502,14 @@ TEST(FeedbackNetwork, BlocksEqualTheRecipeOnEveryProcessorPath) {
                     if (phase == 3) reference.feedback = feedbacks[i];
                     const StereoSample want =
                         literal_sample(reference, in_l[i], in_r[i], e[i], 0.35f);
-                    ASSERT_EQ(out_l[i], want.left) << "sample " << s + i << ", phase " << phase
-                                                   << (short_delays ? ", short" : ", long")
-                                                   << " delays, path " << static_cast<int>(isa);
-                    ASSERT_EQ(out_r[i], want.right) << "sample " << s + i << ", phase " << phase
-                                                    << (short_delays ? ", short" : ", long")
-                                                    << " delays, path " << static_cast<int>(isa);
+                    ASSERT_EQ(out_l[i], want.left)
+                        << "sample " << s + i << ", phase " << phase
+                        << (short_delays ? ", short" : ", long") << " delays, path "
+                        << static_cast<int>(isa) << (all_on ? ", all on" : "");
+                    ASSERT_EQ(out_r[i], want.right)
+                        << "sample " << s + i << ", phase " << phase
+                        << (short_delays ? ", short" : ", long") << " delays, path "
+                        << static_cast<int>(isa) << (all_on ? ", all on" : "");
                 }
                 s += done;
             }
