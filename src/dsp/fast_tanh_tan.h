@@ -76,10 +76,13 @@ template <class T, class Bits>
                       select_of<T, Bits>(small, e + 1.0f, small_d);
 }
 
-// tan of a in [0, pi/2); other arguments give meaningless values. Above
-// pi/4 through tan a = 1 / tan(pi/2 - a); either way a convergent of
+// tan of a in [0, pi/2); other arguments give meaningless values. One
+// division, shared by the two halves. Up to pi/4 a convergent of
 //   tan r = r / (1 - r^2 / (3 - r^2 / (5 - r^2 / (7 - r^2 / (9 - r^2 / 11))))),
-// relative error under 6e-11 on [0, pi/4], and exactly r below 2^-12.
+// relative error under 6e-11 there, and exactly r below 2^-12. Above,
+// tan a = cot r = (1 - r^2 s(r^2)) / r with r = pi/2 - a, where s is the
+// best cubic (least largest error) for (1 - r cot r) / r^2 on r <= pi/4:
+// its product with r^2 is off by under 9e-9.
 template <class T, class Bits>
 [[gnu::always_inline]] inline T tan_of(T a) {
     constexpr float quarter_pi = 0.785398185f;    // nearest float, above pi/4
@@ -89,13 +92,20 @@ template <class T, class Bits>
     // Where folded, a >= half_pi_hi / 2, so the subtraction is exact
     // (Sterbenz) and r keeps the full precision of pi/2 - a.
     const T r = select_of<T, Bits>(folded, a, (half_pi_hi - a) + half_pi_lo);
-    // r N / D as r + r z (N - D) / D: only the small correction carries
-    // the roundings of the fraction.
+    // Polynomials in z split in halves (z^0, z^1 and z^2, z^3) so that
+    // their chains of arithmetic are short.
     const T z = r * r;
-    const T n = r * z * (1.0f / 3.0f + z * (-1.0f / 55.0f + z * (1.0f / 10395.0f)));
-    const T d = 1.0f + z * (-5.0f / 11.0f + z * (2.0f / 99.0f + z * (-1.0f / 10395.0f)));
-    const T t = r + n / d;
-    return select_of<T, Bits>(folded, t, 1.0f / t);
+    const T z2 = z * z;
+    // Up to pi/4: r N / D as r + r z (N - D) / D, so only the small
+    // correction carries the roundings of the fraction.
+    const T n = (r * z) * ((1.0f / 3.0f - z * (1.0f / 55.0f)) + z2 * (1.0f / 10395.0f));
+    const T d = (1.0f - z * (5.0f / 11.0f)) + z2 * (2.0f / 99.0f - z * (1.0f / 10395.0f));
+    // Above: the numerator as 1 minus a small correction.
+    const T s =
+        z * ((0.333333105f + z * 0.0222262479f) + z2 * (0.0020965212f + z * 0.000248322031f));
+    const T numerator = select_of<T, Bits>(folded, n, 1.0f - s);
+    const T denominator = select_of<T, Bits>(folded, d, r);
+    return select_of<T, Bits>(folded, r, T{}) + numerator / denominator;
 }
 
 } // namespace fast_math

@@ -212,29 +212,72 @@ struct Tuning {
     F8 cutoff, k, a1, a2, a3;
 };
 
-// set_filter_cutoffs on the active lanes, the others kept: exactly the
-// clamp, tangent argument, tangent and coefficients of MultiModeFilter.
+// What MultiModeFilter does with a requested cutoff, across the lanes: the
+// clamp into [20, 0.49 × rate] and the tangent's argument pi × cutoff / rate.
+struct TuningInputs {
+    F8 high; // 0.49 × rate
+    D8 reciprocal_rate;
+    F8 resonance;
+
+    template <bool W>
+    [[gnu::always_inline]] F8 clamped(F8 f) const {
+        const F8 low = select<W>(ge<W>(f, splat(20.0f)), f, splat(20.0f));
+        return select<W>(le<W>(low, high), low, high);
+    }
+    [[gnu::always_inline]] F8 argument(F8 cutoff) const {
+        const F8 omega = std::numbers::pi_v<float> * cutoff;
+        return __builtin_convertvector(__builtin_convertvector(omega, D8) * reciprocal_rate, F8);
+    }
+
+    // Whether fast_tan covers the argument of every cutoff the clamp lets
+    // through, in every lane. The argument never falls as the cutoff rises
+    // (each rounding keeps the order; a negative rate reverses it), so it
+    // lies between those of the clamp's two ends, the cutoffs of 0 and of
+    // infinity. A rate that is 0, infinite or not a number fails here.
+    template <bool W>
+    [[gnu::always_inline]] bool covers_every_cutoff() const {
+        const auto covered = [](F8 x) __attribute__((always_inline)) {
+            return ge<W>(x, F8{}) & le<W>(x, splat(fast_tan_last));
+        };
+        const F8 lowest = argument(clamped<W>(F8{}));
+        const F8 highest = argument(clamped<W>(F8{} + HUGE_VALF));
+        return !any(~(covered(lowest) & covered(highest)));
+    }
+
+    // The coefficients of the clamped cutoffs, where every lane's argument
+    // is covered: g = fast_tan(x) lies within [0, max] there.
+    [[gnu::always_inline]] MultiModeFilter::CoefficientsOf<F8> covered(F8 cutoff) const {
+        const F8 g = fast_math::tan_of<F8, U8>(argument(cutoff));
+        return MultiModeFilter::coefficients_of(g, resonance);
+    }
+
+    // The same for any argument, as set_cutoff does: the library's tangent
+    // outside fast_tan's range (in the active lanes), and a tangent outside
+    // [0, max] taken as 0.
+    template <bool W>
+    [[gnu::always_inline]] MultiModeFilter::CoefficientsOf<F8> any_argument(F8 cutoff,
+                                                                            I8 active) const {
+        const F8 x = argument(cutoff);
+        F8 g = fast_math::tan_of<F8, U8>(x);
+        // fast_tan_covers across the lanes.
+        const I8 in_range = ge<W>(x, F8{}) & le<W>(x, splat(fast_tan_last));
+        const I8 outside = active & ~in_range;
+        if (any(outside)) {
+            for (std::size_t k = 0; k < width; ++k) {
+                if (outside[k]) g[k] = std::tan(x[k]);
+            }
+        }
+        g = select<W>(ge<W>(g, F8{}) & le<W>(g, splat(3.4028235e38f)), g, F8{});
+        return MultiModeFilter::coefficients_of(g, resonance);
+    }
+};
+
+// set_filter_cutoffs on the active lanes, the others kept.
 template <bool W>
 [[gnu::always_inline]] inline Tuning tune(const Tuning& current, const float* frequencies,
-                                          I8 active, F8 sample_rate, D8 reciprocal_rate,
-                                          F8 resonance) {
-    const F8 f = load<F8>(frequencies);
-    const F8 low = select<W>(ge<W>(f, splat(20.0f)), f, splat(20.0f));
-    const F8 high = 0.49f * sample_rate;
-    const F8 cutoff = select<W>(le<W>(low, high), low, high);
-    const F8 omega = std::numbers::pi_v<float> * cutoff;
-    const F8 x = __builtin_convertvector(__builtin_convertvector(omega, D8) * reciprocal_rate, F8);
-    F8 g = fast_math::tan_of<F8, U8>(x);
-    // fast_tan_covers across the lanes.
-    const I8 in_range = ge<W>(x, F8{}) & le<W>(x, splat(fast_tan_last));
-    const I8 outside = active & ~in_range;
-    if (any(outside)) {
-        for (std::size_t k = 0; k < width; ++k) {
-            if (outside[k]) g[k] = std::tan(x[k]);
-        }
-    }
-    g = select<W>(ge<W>(g, F8{}) & le<W>(g, splat(3.4028235e38f)), g, F8{});
-    const auto c = MultiModeFilter::coefficients_of(g, resonance);
+                                          I8 active, const TuningInputs& inputs) {
+    const F8 cutoff = inputs.clamped<W>(load<F8>(frequencies));
+    const auto c = inputs.any_argument<W>(cutoff, active);
     return {select<W>(active, cutoff, current.cutoff), select<W>(active, c.k, current.k),
             select<W>(active, c.a1, current.a1), select<W>(active, c.a2, current.a2),
             select<W>(active, c.a3, current.a3)};
@@ -520,13 +563,13 @@ template <bool W>
     const I8 off = reinterpret_cast<I8>(filter_off);
     Tuning tuning{load<F8>(lanes.cutoff), load<F8>(lanes.k), load<F8>(lanes.a1), load<F8>(lanes.a2),
                   load<F8>(lanes.a3)};
-    const F8 sample_rate = load<F8>(lanes.sample_rate);
-    const D8 reciprocal_rate = load<D8>(lanes.reciprocal_rate);
-    const F8 resonance = load<F8>(lanes.resonance);
+    const TuningInputs tuning_inputs{0.49f * load<F8>(lanes.sample_rate),
+                                     load<D8>(lanes.reciprocal_rate), load<F8>(lanes.resonance)};
     auto tune_at = [&](std::size_t s) __attribute__((always_inline)) {
-        tuning = tune<W>(tuning, run.cutoffs + s * width, active, sample_rate, reciprocal_rate,
-                         resonance);
+        tuning = tune<W>(tuning, run.cutoffs + s * width, active, tuning_inputs);
     };
+    // Whether the tangents of every cutoff of this run need no check.
+    const bool covered = run.cutoffs != nullptr && tuning_inputs.covers_every_cutoff<W>();
     F8 ic1 = load<F8>(lanes.ic1);
     F8 ic2 = load<F8>(lanes.ic2);
     F8 mute_gain = load<F8>(lanes.mute_gain);
@@ -859,14 +902,43 @@ template <bool W>
 
         // The moving cutoffs' coefficients, ahead of the filters: no sample's
         // depends on another's, so their long chains of arithmetic overlap
-        // instead of holding up the filters' own.
+        // instead of holding up the filters' own. An inactive lane takes the
+        // coefficients of whatever cutoff it is given, clamped: its filter
+        // state never reaches its node, and only the active lanes' settings
+        // are kept.
         if (run.cutoffs != nullptr) {
-            for (std::size_t s = 0; s < m; ++s) {
-                tune_at(start + s);
-                a1_at[s] = tuning.a1;
-                a2_at[s] = tuning.a2;
-                a3_at[s] = tuning.a3;
+            const float* const frequencies = run.cutoffs + start * width;
+            auto cutoff_at = [&](std::size_t s) __attribute__((always_inline)) {
+                return tuning_inputs.clamped<W>(load<F8>(frequencies + s * width));
+            };
+            MultiModeFilter::CoefficientsOf<F8> c{};
+            if (covered) {
+                // In three passes (arguments, tangents, coefficients), each
+                // short enough from its loads to its stores that the
+                // processor has many samples of it under way at once.
+                F8* const x_at = a3_at;
+                for (std::size_t s = 0; s < m; ++s)
+                    x_at[s] = tuning_inputs.argument(cutoff_at(s));
+                F8* const g_at = a3_at;
+                for (std::size_t s = 0; s < m; ++s)
+                    g_at[s] = fast_math::tan_of<F8, U8>(x_at[s]);
+                for (std::size_t s = 0; s < m; ++s) {
+                    c = MultiModeFilter::coefficients_of(g_at[s], tuning_inputs.resonance);
+                    a1_at[s] = c.a1;
+                    a2_at[s] = c.a2;
+                    a3_at[s] = c.a3;
+                }
+            } else {
+                for (std::size_t s = 0; s < m; ++s) {
+                    c = tuning_inputs.any_argument<W>(cutoff_at(s), active);
+                    a1_at[s] = c.a1;
+                    a2_at[s] = c.a2;
+                    a3_at[s] = c.a3;
+                }
             }
+            tuning = {select<W>(active, cutoff_at(m - 1), tuning.cutoff),
+                      select<W>(active, c.k, tuning.k), select<W>(active, c.a1, tuning.a1),
+                      select<W>(active, c.a2, tuning.a2), select<W>(active, c.a3, tuning.a3)};
         }
 
         if (plain)

@@ -393,10 +393,15 @@ TEST(FeedbackNetwork, SamplesFollowTheRecipeThroughFreezeSpreadAndRouting) {
 // as 0; the lines wrap several times.
 TEST(FeedbackNetwork, BlocksEqualTheRecipeOnEveryProcessorPath) {
     // `all_on`: every filter on and no waveshaper bypassed, which the
-    // network runs without their selections.
-    using Case = std::pair<bool, bool>;
-    for (const auto& [short_delays, all_on] :
-         {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    // network runs without their selections. `zero_rate`: one filter at a
+    // rate of 0, whose tangent's argument is not a number, so that the
+    // moving cutoffs take the checked way.
+    struct Case {
+        bool short_delays, all_on, zero_rate;
+    };
+    for (const auto& [short_delays, all_on, zero_rate] :
+         {Case{true, false, false}, Case{false, false, false}, Case{true, true, false},
+          Case{false, true, false}, Case{false, false, true}}) {
         for (const KernelIsa isa : {KernelIsa::Baseline, KernelIsa::Avx2}) {
             auto base_delay = [short_delays](std::size_t k) {
                 if (short_delays)
@@ -426,6 +431,7 @@ TEST(FeedbackNetwork, BlocksEqualTheRecipeOnEveryProcessorPath) {
                     node.invert = k % 2 == 1;
                     node.mute = k == 6;
                 }
+                if (zero_rate) network.nodes[3].filter.set_sample_rate(0.0f);
                 network.reset();
                 return network;
             };
@@ -505,11 +511,13 @@ TEST(FeedbackNetwork, BlocksEqualTheRecipeOnEveryProcessorPath) {
                     ASSERT_EQ(out_l[i], want.left)
                         << "sample " << s + i << ", phase " << phase
                         << (short_delays ? ", short" : ", long") << " delays, path "
-                        << static_cast<int>(isa) << (all_on ? ", all on" : "");
+                        << static_cast<int>(isa) << (all_on ? ", all on" : "")
+                        << (zero_rate ? ", a rate of 0" : "");
                     ASSERT_EQ(out_r[i], want.right)
                         << "sample " << s + i << ", phase " << phase
                         << (short_delays ? ", short" : ", long") << " delays, path "
-                        << static_cast<int>(isa) << (all_on ? ", all on" : "");
+                        << static_cast<int>(isa) << (all_on ? ", all on" : "")
+                        << (zero_rate ? ", a rate of 0" : "");
                 }
                 s += done;
             }
