@@ -2,6 +2,7 @@
 
 #include "synth/sine.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -76,6 +77,50 @@ struct Lfo {
             seed = x;
             held_value = static_cast<float>(x) * 0x1p-32f * 2.0f - 1.0f;
         }
+    }
+
+    // `count` phase advances at once, leaving exactly the state `count` calls
+    // of advance() leave: for an instance that sits idle, whose LFO moves on
+    // without its values being used.
+    void advance(uint32_t count) {
+        while (count > 0) {
+            const uint32_t glided = glide(count);
+            if (glided == 0) {
+                advance();
+                --count;
+            } else {
+                count -= glided;
+            }
+        }
+    }
+
+private:
+    // Takes up to `most` advances in one go while the phase neither wraps nor
+    // leaves its binade [2^e, 2^(e+1)); returns how many (0 where that is not
+    // at least two). There every float is a whole multiple of the binade's
+    // ulp u, so each step adds increment / u rounded to a whole number of
+    // ulps, which is the same for every step, except on a tie, where the
+    // even result wins. That one depends on the parity of phase / u, and one
+    // step within the binade settles it for good: the steps from the first
+    // step's end on are all equal. On the bits of positive floats within a
+    // binade, adding k ulps adds k.
+    uint32_t glide(uint32_t most) {
+        const float increment = frequency / sample_rate;
+        const float p0 = phase;
+        if (most < 2 || !(p0 >= 0x1p-126f && p0 < 1.0f) || !(increment >= 0.0f)) return 0;
+        const uint32_t top = (std::bit_cast<uint32_t>(p0) & 0x7f800000u) + 0x00800000u;
+        // Two steps as advance() takes them, both staying below the top (so
+        // below 1: no wrap, and no new held value).
+        const float p1 = p0 + increment;
+        const float p2 = p1 + increment;
+        if (!(std::bit_cast<uint32_t>(p2) < top)) return 0;
+        const uint32_t at = std::bit_cast<uint32_t>(p2);
+        const uint32_t step = at - std::bit_cast<uint32_t>(p1);
+        // A step that rounds to nothing leaves the phase where it is.
+        uint32_t more = most - 2;
+        if (step != 0 && more > (top - 1 - at) / step) more = (top - 1 - at) / step;
+        phase = std::bit_cast<float>(at + more * step);
+        return more + 2;
     }
 };
 

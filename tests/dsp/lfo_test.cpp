@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
+#include <random>
 
 namespace quorvin::dsp {
 namespace {
@@ -112,6 +115,80 @@ TEST(Lfo, SampleAndHoldChangesOneSampleAfterEachWrap) {
         EXPECT_EQ(lfo.process(), 0.0f);
     seed = xorshift(seed);
     EXPECT_EQ(lfo.process(), static_cast<float>(seed) / 4294967296.0f * 2.0f - 1.0f);
+}
+
+TEST(Lfo, ManyAdvancesAtOnceLeaveWhatSingleStepsLeaveBitForBit) {
+    // Increments of whole ulps, of halves (ties, with odd and even whole parts), of less than
+    // half an ulp (the phase stalls), beyond a cycle, negative and non-finite; from phases at
+    // 0, tiny, mid-binade and just below a binade's top or the wrap; chunks of random length
+    // that cross binades and wraps. The reference takes every step alone.
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float frequency;
+        float rate;
+    };
+    const Case cases[] = {
+        {0.01f, 48000.0f}, {0.37f, 44100.0f},         {3.0f, 48000.0f},
+        {50.0f, 44100.0f}, {1.0f, 0x1p25f}, // half an ulp below 1
+        {3.0f, 0x1p25f},                    // 1.5 ulps below 1
+        {5.0f, 0x1p26f},                    // 2.5 ulps in [0.25, 0.5)
+        {7.0f, 0x1p27f},                    // 3.5 ulps in [0.125, 0.25)
+        {1.0f, 0x1p26f},                    // a quarter of an ulp below 1
+        {0.7f, 8.0f},      {130000.0f, 44100.0f},     {-3.0f, 48000.0f},
+        {inf, 48000.0f},   {std::nanf(""), 48000.0f},
+    };
+    const float phases[] = {0.0f, 0x1p-30f, 0.3f, 0.5f - 0x1p-23f, 1.0f - 5 * 0x1p-24f, 0.999f};
+    const uint8_t shapes[] = {Lfo::Sine, Lfo::Triangle, Lfo::Sawtooth, Lfo::Square,
+                              Lfo::SampleAndHold};
+    auto bits = [](float x) { return std::bit_cast<uint32_t>(x); };
+
+    // Every count up to a few steps past the wrap or a binade's top, where the last step
+    // lands on it exactly.
+    for (const float rate : {0x1p24f, 0x1p23f, 0x1p25f / 3.0f}) {
+        for (const float start : {1.0f - 6 * 0x1p-24f, 0.5f - 6 * 0x1p-25f}) {
+            for (uint32_t count = 0; count < 16; ++count) {
+                Lfo stepped;
+                stepped.sample_rate = rate;
+                stepped.shape = Lfo::SampleAndHold;
+                stepped.phase = start;
+                Lfo jumped = stepped;
+                for (uint32_t i = 0; i < count; ++i)
+                    stepped.advance();
+                jumped.advance(count);
+                EXPECT_EQ(bits(jumped.phase), bits(stepped.phase)) << rate << " " << count;
+                EXPECT_EQ(jumped.seed, stepped.seed);
+            }
+        }
+    }
+
+    std::mt19937 random(17);
+    for (const Case c : cases) {
+        for (const float start : phases) {
+            for (const uint8_t shape : shapes) {
+                Lfo stepped;
+                stepped.frequency = c.frequency;
+                stepped.sample_rate = c.rate;
+                stepped.shape = shape;
+                stepped.phase = start;
+                Lfo jumped = stepped;
+                for (int chunk = 0; chunk < 100; ++chunk) {
+                    const uint32_t kind = random() % 4;
+                    const uint32_t count = kind == 0   ? random() % 4
+                                           : kind == 1 ? random() % 128
+                                           : kind == 2 ? random() % 1024
+                                                       : random() % 5000;
+                    for (uint32_t i = 0; i < count; ++i)
+                        stepped.advance();
+                    jumped.advance(count);
+                    ASSERT_EQ(bits(jumped.phase), bits(stepped.phase))
+                        << c.frequency << " Hz at " << c.rate << " from " << start << ", chunk "
+                        << chunk << " of " << count;
+                    ASSERT_EQ(bits(jumped.held_value), bits(stepped.held_value));
+                    ASSERT_EQ(jumped.seed, stepped.seed);
+                }
+            }
+        }
+    }
 }
 
 } // namespace
