@@ -1,7 +1,9 @@
 #include "dsp/network.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace quorvin::dsp {
@@ -105,11 +107,69 @@ void FeedbackNetwork::set_sample_rate(float sample_rate) {
     freeze_ramp_sample_rate = sample_rate;
 }
 
+namespace {
+
+// Whether the run brings nothing in: every input and exciter sample 0. On
+// the bits, so that the scan vectorises.
+bool all_zero(const NetworkRun& run) {
+    constexpr uint32_t magnitude = 0x7fffffffu;
+    uint32_t bits = 0;
+    for (std::size_t s = 0; s < run.frames; ++s)
+        bits |=
+            (std::bit_cast<uint32_t>(run.in_left[s]) | std::bit_cast<uint32_t>(run.in_right[s]) |
+             std::bit_cast<uint32_t>(run.exciter[s])) &
+            magnitude;
+    return bits == 0;
+}
+
+} // namespace
+
 std::size_t FeedbackNetwork::process_block(const NetworkRun& run) {
+    // A silent network, fed nothing but zeros, stays exactly silent: its
+    // arithmetic is skipped.
+    if (run.frames > 0 && is_silent() && all_zero(run)) {
+        pass_silence(run);
+        std::fill_n(run.out_left, run.frames, 0.0f);
+        std::fill_n(run.out_right, run.frames, 0.0f);
+        return run.frames;
+    }
     load_lanes();
     const std::size_t done = kernel(*this, lanes_, run);
     store_lanes(run);
     return done;
+}
+
+void FeedbackNetwork::pass_silence(const NetworkRun& run) {
+    const std::size_t n = std::min(num_nodes, max_nodes);
+    const std::size_t frames = run.frames;
+    if (n == 0 || frames == 0) return;
+    for (std::size_t s = 0; s < frames && freeze_ramp_remaining > 0.0f; ++s)
+        freeze_ramp_remaining -= 1.0f;
+    // Only the last sample's settings matter to a network that stays silent.
+    const std::size_t end = frames - 1;
+    if (run.feedbacks != nullptr) feedback = run.feedbacks[end];
+    if (run.cutoffs != nullptr) set_filter_cutoffs(run.cutoffs + end * max_nodes, n);
+    for (std::size_t k = 0; k < n; ++k) {
+        Node& node = nodes[k];
+        // A step that leaves the slew's bits where they were leaves them
+        // there for good.
+        const float target = node.mute ? 0.0f : 1.0f;
+        for (std::size_t s = 0; s < frames; ++s) {
+            const float moved = node.mute_gain + (target - node.mute_gain) * node.mute_coef;
+            if (std::bit_cast<uint32_t>(moved) == std::bit_cast<uint32_t>(node.mute_gain)) break;
+            node.mute_gain = moved;
+        }
+        // What a node outputs for silence: 0 with its polarity's sign.
+        node.last_output = node.invert ? -0.0f : 0.0f;
+        InterpolatedDelay& delay = node.delay;
+        if (run.delays != nullptr) delay.set_delay_samples(run.delays[end * max_nodes + k]);
+        // The position moves on; what it passes over reads as 0.
+        const std::size_t length = delay.buffer.size();
+        const std::size_t position = (delay.write_pos + frames % length) % length;
+        delay.restore_position(position, position, false);
+        quiet_[k] = static_cast<int32_t>(std::min<std::size_t>(
+            static_cast<std::size_t>(quiet_[k]) + frames, NodeLanes::long_quiet));
+    }
 }
 
 void FeedbackNetwork::load_lanes() {

@@ -129,6 +129,13 @@ struct FeedbackNetwork {
     // after it; no setting may change during it.
     std::size_t process_block(const NetworkRun& run);
 
+    // What process_block does for a network that is_silent(), fed nothing
+    // but zeros, without reading the run's inputs or writing its outputs
+    // (which would all be 0): only what moves with time moves, i.e. the
+    // freeze ramp, the mute slews, the delay lines' positions and the
+    // settings the run moves. For an owner that knows its inputs are silent.
+    void pass_silence(const NetworkRun& run);
+
     // Runs the samples; chosen at construction for this processor. Tests may
     // set another version.
     NetworkKernel kernel = select_network_kernel();

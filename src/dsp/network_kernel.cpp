@@ -194,19 +194,6 @@ template <bool W>
     return !any(active & (dirty | ne<W>(ic1, F8{}) | ne<W>(ic2, F8{}) | ne<W>(last, F8{})));
 }
 
-// Whether the run brings nothing in: every input and exciter sample 0. On
-// the bits, so that the scan vectorises.
-[[gnu::always_inline]] inline bool all_zero(const NetworkRun& run) {
-    constexpr uint32_t magnitude = 0x7fffffffu;
-    uint32_t bits = 0;
-    for (std::size_t s = 0; s < run.frames; ++s)
-        bits |=
-            (std::bit_cast<uint32_t>(run.in_left[s]) | std::bit_cast<uint32_t>(run.in_right[s]) |
-             std::bit_cast<uint32_t>(run.exciter[s])) &
-            magnitude;
-    return bits == 0;
-}
-
 // A filter's cutoff and the coefficients it gives, across the lanes.
 struct Tuning {
     F8 cutoff, k, a1, a2, a3;
@@ -719,38 +706,6 @@ template <bool W>
         return done;
     };
 
-    // A silent network, fed nothing but zeros, stays exactly silent: its
-    // arithmetic is skipped, and only what moves on with time moves.
-    if (is_clean<W>(active, dirty, ic1, ic2, last) && all_zero(run)) {
-        for (std::size_t s = 0; s < run.frames && net.freeze_ramp_remaining > 0.0f; ++s)
-            net.freeze_ramp_remaining -= 1.0f;
-        // A step that leaves every slew where it was leaves it there for good.
-        for (std::size_t s = 0; s < run.frames; ++s) {
-            const F8 moved = mute_gain + (mute_target - mute_gain) * mute_coef;
-            if (!any(ne<W>(moved, mute_gain))) break;
-            mute_gain = moved;
-        }
-        std::fill_n(run.out_left, run.frames, 0.0f);
-        std::fill_n(run.out_right, run.frames, 0.0f);
-        const std::size_t end = run.frames - 1;
-        if (run.feedbacks != nullptr) net.feedback = run.feedbacks[end];
-        if (run.delays != nullptr) delay = delay_at(end, delay);
-        if (run.cutoffs != nullptr) tune_at(end);
-        // What a node outputs for silence: 0 with its polarity's sign.
-        last = select<W>(active, bits_to_float(sign_flip), last);
-        // The positions move on; what they pass over reads as 0.
-        I8 moved = write_pos + static_cast<int32_t>(run.frames % static_cast<std::size_t>(1 << 30));
-        for (std::size_t k = 0; k < width; ++k)
-            moved[k] %= length[k];
-        write_pos = select<W>(active, moved, write_pos);
-        origin = select<W>(active, write_pos, origin);
-        write_wrapped = select<W>(active, I8{}, write_wrapped);
-        const I8 counted =
-            quiet + static_cast<int32_t>(std::min<std::size_t>(run.frames, NodeLanes::long_quiet));
-        quiet =
-            select<W>(active, select<W>(lt<W>(counted, long_quiet), counted, long_quiet), quiet);
-        return finish();
-    }
     {
         alignas(32) float before[width];
         store(before, last);

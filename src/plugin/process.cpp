@@ -38,9 +38,19 @@ float finite_or_zero(float x) {
 // floating-point mode: a magnitude's bits minus one lie below those of the largest float exactly
 // for the finite values other than 0. Copied rather than bit_cast, and gathered in an integer
 // rather than a bool, because only that form vectorises here.
+// Zeros, the usual silence, take the quicker scan first.
 bool silent_input(const float* left, const float* right, uint32_t start, uint32_t count) {
     constexpr uint32_t magnitude = 0x7fffffffu;
     constexpr uint32_t largest = 0x7f7fffffu;
+    uint32_t any = 0;
+    for (uint32_t i = start; i < start + count; ++i) {
+        uint32_t l;
+        uint32_t r;
+        std::memcpy(&l, left + i, sizeof l);
+        std::memcpy(&r, right + i, sizeof r);
+        any |= l | r;
+    }
+    if ((any & magnitude) == 0) return true;
     uint32_t sound = 0;
     for (uint32_t i = start; i < start + count; ++i) {
         uint32_t l;
@@ -171,23 +181,25 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
         // An instance that is silent, with silence coming in: the network skips its arithmetic,
         // and of the rest only what moves with time moves (the LFO, the smoothers, the limiter).
         if (exciter.silent() && network.is_silent() && silent_input(left, right, start, count)) {
-            for (uint32_t i = 0; i + 1 < count; ++i)
-                lfo.advance();
-            const float lfo_value = lfo.process();
             // Only the last sample's values reach a silent network.
-            if (modulating) modulate(lfo_value, depth, target, count - 1);
+            if (modulating) {
+                lfo.advance(count - 1);
+                modulate(lfo.process(), depth, target, count - 1);
+            } else {
+                lfo.advance(count);
+            }
             for (fw::FloatParam* smoothed : {&p.mix, &p.output}) {
                 if (smoothed->smoother().is_smoothing()) {
                     for (uint32_t i = 0; i < count; ++i)
                         smoothed->next_smoothed();
                 }
             }
-            network.process_block({
-                .in_left = Piece::silence.data(),
-                .in_right = Piece::silence.data(),
-                .exciter = Piece::silence.data(),
-                .out_left = piece.wet_left.data(),
-                .out_right = piece.wet_right.data(),
+            network.pass_silence({
+                .in_left = nullptr,
+                .in_right = nullptr,
+                .exciter = nullptr,
+                .out_left = nullptr,
+                .out_right = nullptr,
                 .frames = count,
                 .exciter_spread = exciter_spread,
                 .cutoffs = moves_cutoffs ? piece.cutoffs.data() : nullptr,

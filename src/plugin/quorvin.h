@@ -106,8 +106,6 @@ private:
     // the piece in one go.
     struct Piece {
         static constexpr uint32_t most = 128;
-        // What a silent network is fed while it skips its arithmetic.
-        static constexpr std::array<float, most> silence{};
         std::array<float, most> in_left, in_right, exciter, lfo, mix, gain, feedback;
         std::array<float, most> wet_left, wet_right;
         std::array<float, most * max_nodes> cutoffs, delays;

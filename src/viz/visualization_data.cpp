@@ -56,7 +56,10 @@ void VisualizationData::decay_trigger(float factor) noexcept {
 }
 
 bool VisualizationData::check_and_clear_panic() noexcept {
-    return panic_requested_.exchange(false, std::memory_order_acq_rel);
+    // A plain load first: the exchange is a locked instruction, and the
+    // answer is nearly always no.
+    return panic_requested_.load(std::memory_order_relaxed) &&
+           panic_requested_.exchange(false, std::memory_order_acq_rel);
 }
 
 void VisualizationData::trigger_panic() noexcept {

@@ -3,7 +3,9 @@
 #include "params/enums.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace plugin_test {
@@ -407,6 +409,117 @@ TEST(ProcessPieces, LongBlocksSoundExactlyLikeOneSampleBlocks) {
                         << ", block " << b << ", sample " << s;
                     ASSERT_EQ(got.right[s], expected.right[s]) << s;
                 }
+            }
+        }
+    }
+}
+
+// An idle instance skips the network's arithmetic and moves the rest on with time a whole
+// piece at once. It must stay exactly where one taking a sample at a time stays (the LFO and
+// every target it moves, the smoothers, the limiter, the delay lines), and a sound after the
+// silence must play exactly alike.
+TEST(ProcessPieces, IdleBlocksKeepTimeExactlyLikeOneSampleBlocks) {
+    struct Case {
+        ModulationTargetParam target;
+        double depth;
+    };
+    for (const Case c : {Case{ModulationTargetParam::DelayTimes, 0.7},
+                         Case{ModulationTargetParam::FilterCutoffs, 0.7},
+                         Case{ModulationTargetParam::Feedback, 0.7},
+                         Case{ModulationTargetParam::ExciterDecay, 0.7},
+                         Case{ModulationTargetParam::FilterCutoffs, 0.0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "target " << to_index(c.target) << ", depth " << c.depth);
+        auto make = [&] {
+            auto plugin = std::make_unique<quorvin::Quorvin>();
+            plugin->initialize({44100.0f, 1, 4096});
+            quorvin::params::QuorvinParams& p = *plugin->shared_params;
+            set(p.mix, 0.7);
+            set(p.node_count, 4.0);
+            set(p.global_fb, 0.3);
+            set(p.exciter.exc_source, to_index(ExciterSourceParam::Impulse));
+            set(p.modulation.mod_target, to_index(c.target));
+            set(p.modulation.mod_depth, c.depth);
+            set(p.modulation.mod_rate, 7.0);
+            set(p.modulation.mod_shape, to_index(LfoShapeParam::SampleAndHold));
+            for (std::size_t k = 0; k < 4; ++k)
+                set(p.nodes[k].delay_ms, 3.0 + 2.0 * k);
+            return plugin;
+        };
+        auto whole = make();
+        auto single = make();
+        constexpr uint32_t block = 512;
+        constexpr int sound_returns = 190;
+        for (int b = 0; b < sound_returns + 6; ++b) {
+            // Half-way through the silence the mix and the output start to glide.
+            if (b == sound_returns / 2) {
+                for (quorvin::Quorvin* plugin : {whole.get(), single.get()}) {
+                    plugin->shared_params->mix.set_normalized(0.2);
+                    plugin->shared_params->output.set_normalized(0.3);
+                }
+            }
+            if (b == sound_returns) {
+                // Idle until now, and passed over in pieces, not computed.
+                ASSERT_TRUE(whole->network.is_silent() && whole->exciter.silent());
+                const quorvin::dsp::InterpolatedDelay& line = whole->network.nodes[0].delay;
+                EXPECT_EQ(line.origin(), line.write_pos);
+                auto bits = [](float x) { return std::bit_cast<uint32_t>(x); };
+                EXPECT_EQ(bits(whole->lfo.phase), bits(single->lfo.phase));
+                EXPECT_EQ(bits(whole->lfo.held_value), bits(single->lfo.held_value));
+                EXPECT_EQ(whole->lfo.seed, single->lfo.seed);
+                EXPECT_EQ(bits(whole->limiter.envelope), bits(single->limiter.envelope));
+                EXPECT_EQ(bits(whole->network.feedback), bits(single->network.feedback));
+                for (const fw::FloatParam* smoothed :
+                     {&whole->shared_params->mix, &whole->shared_params->output}) {
+                    const fw::FloatParam& other = smoothed == &whole->shared_params->mix
+                                                      ? single->shared_params->mix
+                                                      : single->shared_params->output;
+                    EXPECT_EQ(bits(smoothed->smoother().current()),
+                              bits(other.smoother().current()));
+                    EXPECT_EQ(smoothed->smoother().steps_left(), other.smoother().steps_left());
+                }
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const quorvin::dsp::Node& got = whole->network.nodes[k];
+                    const quorvin::dsp::Node& want = single->network.nodes[k];
+                    EXPECT_EQ(got.delay.write_pos, want.delay.write_pos) << k;
+                    EXPECT_EQ(bits(got.delay.delay_samples), bits(want.delay.delay_samples)) << k;
+                    EXPECT_EQ(bits(got.filter.cutoff), bits(want.filter.cutoff)) << k;
+                    EXPECT_EQ(bits(got.filter.a1), bits(want.filter.a1)) << k;
+                }
+            }
+            const bool sound = b < 2 || b >= sound_returns;
+            StereoBlock expected(block);
+            for (uint32_t s = 0; s < block && sound; ++s) {
+                const float t = static_cast<float>(b * block + s);
+                expected.left[s] = 0.2f * std::sin(0.05f * t);
+                expected.right[s] = 0.1f * std::sin(0.031f * t);
+            }
+            StereoBlock got = expected;
+            const bool note = b == 0 || b == sound_returns;
+
+            fw::NoteQueue notes;
+            if (note) notes.push({fw::NoteEventKind::NoteOn, 3, 60, 0.8f, 0});
+            if (note) notes.push({fw::NoteEventKind::NoteOff, 200, 60, 0.0f, 0});
+            fw::ProcessContext context{notes, {}};
+            fw::StereoBuffer view = got.view();
+            whole->process(view, context);
+
+            for (uint32_t s = 0; s < block; ++s) {
+                fw::NoteQueue one;
+                if (note && s == 3) one.push({fw::NoteEventKind::NoteOn, 0, 60, 0.8f, 0});
+                if (note && s == 200) one.push({fw::NoteEventKind::NoteOff, 0, 60, 0.0f, 0});
+                fw::ProcessContext one_context{one, {}};
+                fw::StereoBuffer frame;
+                frame.channels = {&expected.left[s], &expected.right[s]};
+                frame.channel_count = 2;
+                frame.frame_count = 1;
+                single->process(frame, one_context);
+            }
+            for (uint32_t s = 0; s < block; ++s) {
+                ASSERT_EQ(got.left[s], expected.left[s])
+                    << "target " << to_index(c.target) << ", depth " << c.depth << ", block " << b
+                    << ", sample " << s;
+                ASSERT_EQ(got.right[s], expected.right[s]) << s;
             }
         }
     }
