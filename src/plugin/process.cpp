@@ -33,34 +33,35 @@ float finite_or_zero(float x) {
     return std::isfinite(x) ? x : 0.0f;
 }
 
+// `mark` of the bits of every sample of the host's piece, ORed together. Copied rather than
+// bit_cast, and gathered in an integer rather than a bool, because only that form vectorises.
+template <class Mark>
+uint32_t gather(const float* left, const float* right, uint32_t start, uint32_t count, Mark mark) {
+    uint32_t gathered = 0;
+    for (uint32_t i = start; i < start + count; ++i) {
+        uint32_t l;
+        uint32_t r;
+        std::memcpy(&l, left + i, sizeof l);
+        std::memcpy(&r, right + i, sizeof r);
+        gathered |= mark(l) | mark(r);
+    }
+    return gathered;
+}
+
 // Whether the host's piece holds nothing but zeros (or values taken as zeros: not finite).
-// On the bits, so that the scan vectorises and a subnormal counts as sound whatever the
-// floating-point mode: a magnitude's bits minus one lie below those of the largest float exactly
-// for the finite values other than 0. Copied rather than bit_cast, and gathered in an integer
-// rather than a bool, because only that form vectorises here.
-// Zeros, the usual silence, take the quicker scan first.
+// On the bits, so that the scans vectorise and a subnormal counts as sound whatever the
+// floating-point mode. Zeros, the usual silence, are found by the quicker scan; otherwise a
+// magnitude's bits minus one lie below those of the largest float exactly for the finite
+// values other than 0.
 bool silent_input(const float* left, const float* right, uint32_t start, uint32_t count) {
     constexpr uint32_t magnitude = 0x7fffffffu;
     constexpr uint32_t largest = 0x7f7fffffu;
-    uint32_t any = 0;
-    for (uint32_t i = start; i < start + count; ++i) {
-        uint32_t l;
-        uint32_t r;
-        std::memcpy(&l, left + i, sizeof l);
-        std::memcpy(&r, right + i, sizeof r);
-        any |= l | r;
-    }
-    if ((any & magnitude) == 0) return true;
-    uint32_t sound = 0;
-    for (uint32_t i = start; i < start + count; ++i) {
-        uint32_t l;
-        uint32_t r;
-        std::memcpy(&l, left + i, sizeof l);
-        std::memcpy(&r, right + i, sizeof r);
-        sound |= static_cast<uint32_t>((l & magnitude) - 1u < largest) |
-                 static_cast<uint32_t>((r & magnitude) - 1u < largest);
-    }
-    return sound == 0;
+    const auto bits = [](uint32_t x) { return x; };
+    if ((gather(left, right, start, count, bits) & magnitude) == 0) return true;
+    const auto sound = [](uint32_t x) {
+        return static_cast<uint32_t>((x & magnitude) - 1u < largest);
+    };
+    return gather(left, right, start, count, sound) == 0;
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace plugin_test {
 namespace {
@@ -338,6 +340,45 @@ TEST_F(Process, RunawayNetworkIsClearedAndPlaysAgain) {
     EXPECT_GT(peak, 0.01f);
 }
 
+// A plug-in at 44.1 kHz with four nodes, its output 70 % theirs and 30 % its input.
+std::unique_ptr<quorvin::Quorvin> four_node_plugin() {
+    auto plugin = std::make_unique<quorvin::Quorvin>();
+    plugin->initialize({44100.0f, 1, 4096});
+    set(plugin->shared_params->mix, 0.7);
+    set(plugin->shared_params->node_count, 4.0);
+    return plugin;
+}
+
+// One host block, in place: `whole` takes it in one call, `single` one sample at a time with
+// each note at its sample. `block` goes to `whole`, a copy to `single`, which is returned.
+StereoBlock process_whole_and_sample_by_sample(quorvin::Quorvin& whole, quorvin::Quorvin& single,
+                                               StereoBlock& block,
+                                               const std::vector<fw::NoteEvent>& events) {
+    StereoBlock expected = block;
+    fw::NoteQueue notes;
+    for (const fw::NoteEvent& event : events)
+        notes.push(event);
+    fw::ProcessContext context{notes, {}};
+    fw::StereoBuffer view = block.view();
+    whole.process(view, context);
+
+    for (uint32_t s = 0; s < expected.left.size(); ++s) {
+        fw::NoteQueue one;
+        for (fw::NoteEvent event : events) {
+            if (event.timing != s) continue;
+            event.timing = 0;
+            one.push(event);
+        }
+        fw::ProcessContext one_context{one, {}};
+        fw::StereoBuffer frame;
+        frame.channels = {&expected.left[s], &expected.right[s]};
+        frame.channel_count = 2;
+        frame.frame_count = 1;
+        single.process(frame, one_context);
+    }
+    return expected;
+}
+
 // The plug-in works a host block in pieces, with the network running each piece in one go.
 // It must sound exactly as if the host sent one sample at a time: notes inside the block, every
 // target the LFO moves, and a network that runs away mid-piece (cleared at that sample while the
@@ -348,11 +389,8 @@ TEST(ProcessPieces, LongBlocksSoundExactlyLikeOneSampleBlocks) {
           ModulationTargetParam::Feedback, ModulationTargetParam::ExciterDecay}) {
         for (const bool runaway : {false, true}) {
             auto make = [&] {
-                auto plugin = std::make_unique<quorvin::Quorvin>();
-                plugin->initialize({44100.0f, 1, 4096});
+                auto plugin = four_node_plugin();
                 quorvin::params::QuorvinParams& p = *plugin->shared_params;
-                set(p.mix, 0.7);
-                set(p.node_count, 4.0);
                 set(p.exciter.exc_source, to_index(ExciterSourceParam::NoiseBurst));
                 set(p.exciter.exc_trigger_mode,
                     to_index(quorvin::params::TriggerModeParam::Retrigger));
@@ -383,26 +421,10 @@ TEST(ProcessPieces, LongBlocksSoundExactlyLikeOneSampleBlocks) {
                     expected.right[s] = 0.1f * std::sin(0.031f * t);
                 }
                 StereoBlock got = expected;
-
-                fw::NoteQueue notes;
+                std::vector<fw::NoteEvent> events;
                 for (const uint32_t at : note_at)
-                    notes.push({fw::NoteEventKind::NoteOn, at, 60, 0.8f, 0});
-                fw::ProcessContext context{notes, {}};
-                fw::StereoBuffer view = got.view();
-                whole->process(view, context);
-
-                for (uint32_t s = 0; s < block; ++s) {
-                    fw::NoteQueue one;
-                    for (const uint32_t at : note_at) {
-                        if (at == s) one.push({fw::NoteEventKind::NoteOn, 0, 60, 0.8f, 0});
-                    }
-                    fw::ProcessContext one_context{one, {}};
-                    fw::StereoBuffer frame;
-                    frame.channels = {&expected.left[s], &expected.right[s]};
-                    frame.channel_count = 2;
-                    frame.frame_count = 1;
-                    single->process(frame, one_context);
-                }
+                    events.push_back({fw::NoteEventKind::NoteOn, at, 60, 0.8f, 0});
+                expected = process_whole_and_sample_by_sample(*whole, *single, got, events);
                 for (uint32_t s = 0; s < block; ++s) {
                     ASSERT_EQ(got.left[s], expected.left[s])
                         << "target " << to_index(target) << (runaway ? ", runaway" : "")
@@ -431,11 +453,8 @@ TEST(ProcessPieces, IdleBlocksKeepTimeExactlyLikeOneSampleBlocks) {
         SCOPED_TRACE(testing::Message()
                      << "target " << to_index(c.target) << ", depth " << c.depth);
         auto make = [&] {
-            auto plugin = std::make_unique<quorvin::Quorvin>();
-            plugin->initialize({44100.0f, 1, 4096});
+            auto plugin = four_node_plugin();
             quorvin::params::QuorvinParams& p = *plugin->shared_params;
-            set(p.mix, 0.7);
-            set(p.node_count, 4.0);
             set(p.global_fb, 0.3);
             set(p.exciter.exc_source, to_index(ExciterSourceParam::Impulse));
             set(p.modulation.mod_target, to_index(c.target));
@@ -495,26 +514,12 @@ TEST(ProcessPieces, IdleBlocksKeepTimeExactlyLikeOneSampleBlocks) {
                 expected.right[s] = 0.1f * std::sin(0.031f * t);
             }
             StereoBlock got = expected;
-            const bool note = b == 0 || b == sound_returns;
-
-            fw::NoteQueue notes;
-            if (note) notes.push({fw::NoteEventKind::NoteOn, 3, 60, 0.8f, 0});
-            if (note) notes.push({fw::NoteEventKind::NoteOff, 200, 60, 0.0f, 0});
-            fw::ProcessContext context{notes, {}};
-            fw::StereoBuffer view = got.view();
-            whole->process(view, context);
-
-            for (uint32_t s = 0; s < block; ++s) {
-                fw::NoteQueue one;
-                if (note && s == 3) one.push({fw::NoteEventKind::NoteOn, 0, 60, 0.8f, 0});
-                if (note && s == 200) one.push({fw::NoteEventKind::NoteOff, 0, 60, 0.0f, 0});
-                fw::ProcessContext one_context{one, {}};
-                fw::StereoBuffer frame;
-                frame.channels = {&expected.left[s], &expected.right[s]};
-                frame.channel_count = 2;
-                frame.frame_count = 1;
-                single->process(frame, one_context);
+            std::vector<fw::NoteEvent> events;
+            if (b == 0 || b == sound_returns) {
+                events.push_back({fw::NoteEventKind::NoteOn, 3, 60, 0.8f, 0});
+                events.push_back({fw::NoteEventKind::NoteOff, 200, 60, 0.0f, 0});
             }
+            expected = process_whole_and_sample_by_sample(*whole, *single, got, events);
             for (uint32_t s = 0; s < block; ++s) {
                 ASSERT_EQ(got.left[s], expected.left[s])
                     << "target " << to_index(c.target) << ", depth " << c.depth << ", block " << b
