@@ -369,19 +369,27 @@ struct Pans {
 // sample is taken times its pan and added, node after node from node 0: each
 // sample gets the same products, added in the same order, as summing its
 // own nodes one by one.
+// Also marks the samples where an active node's output is not below the
+// silence floor (on the bits: a magnitude's bits order as it does, NaN last).
 struct PanSums {
     F8 left, right;
+    I8 loud;
 };
 template <bool W>
-[[gnu::always_inline]] inline PanSums pan_sums(const F8* outs, const Pans& pans, std::size_t n) {
+[[gnu::always_inline]] inline PanSums pan_sums(const F8* outs, const Pans& pans, std::size_t n,
+                                               int32_t floor_bits) {
+    constexpr int32_t magnitude = 0x7fffffff;
     if constexpr (W) {
         // Node k of the eight samples in column[k].
         F8 column[width];
         transpose8(outs, column);
         PanSums sums{};
+        I8 largest{};
         const auto add = [&](std::size_t k) __attribute__((always_inline)) {
             sums.left += splat(pans.left[k]) * column[k];
             sums.right += splat(pans.right[k]) * column[k];
+            const I8 bits = reinterpret_cast<I8>(column[k]) & magnitude;
+            largest = largest > bits ? largest : bits;
         };
         if (n == width) {
             for (std::size_t k = 0; k < width; ++k)
@@ -390,10 +398,12 @@ template <bool W>
             for (std::size_t k = 0; k < n; ++k)
                 add(k);
         }
+        sums.loud = largest > floor_bits - 1;
         return sums;
     } else {
         // Four samples at a time, each as two 4 × 4 transposes.
         F4 left[2]{}, right[2]{};
+        I4 loud[2]{};
         for (std::size_t h = 0; h < 2; ++h) {
             F4 low[4], high[4];
             for (std::size_t j = 0; j < 4; ++j) {
@@ -407,9 +417,11 @@ template <bool W>
             for (std::size_t k = 0; k < n; ++k) {
                 left[h] += pans.left4[k] * column[k];
                 right[h] += pans.right4[k] * column[k];
+                loud[h] |= (reinterpret_cast<I4>(column[k]) & magnitude) > floor_bits - 1;
             }
         }
-        return {join<false>(left[0], left[1]), join<false>(right[0], right[1])};
+        return {join<false>(left[0], left[1]), join<false>(right[0], right[1]),
+                join<false>(loud[0], loud[1])};
     }
 }
 
@@ -421,19 +433,71 @@ struct Feed {
     I8 left_in, right_in;
     float inv_n, n_float, spread;
     std::size_t n;
+    // What a run does not change: the input gate, and the feedback where the
+    // owner does not move it and no freeze glides.
+    float gate;
+    bool fixed;
+    float fixed_fbe;
+    // The gated inputs and the exciter's shares of up to eight samples,
+    // taken ahead of them, eight at once where there are eight.
+    alignas(32) float left[width], right[width], first[width], other[width];
 
-    [[gnu::always_inline]] F8 operator()(FeedbackNetwork& net, const NetworkRun& run, std::size_t s,
-                                         const float* last) const {
-        float ramp = net.freeze_target;
-        if (net.freeze_ramp_remaining > 0.0f) {
-            net.freeze_ramp_remaining -= 1.0f;
-            const float t = 1.0f - net.freeze_ramp_remaining / net.freeze_ramp_length;
-            ramp = net.freeze_start +
-                   (net.freeze_target - net.freeze_start) * (3.0f - 2.0f * t) * (t * t);
+    void prepare(const FeedbackNetwork& net, const NetworkRun& run) {
+        gate = net.freeze_mode == FeedbackNetwork::Full ? 0.0f : 1.0f;
+        fixed = run.feedbacks == nullptr && (!net.frozen || !(net.freeze_ramp_remaining > 0.0f));
+        fixed_fbe = (net.frozen ? net.freeze_target : net.feedback) * (1.0f - net.damping);
+    }
+
+    // The exciter shares always add up to x.
+    template <class V>
+    [[gnu::always_inline]] void shares(V x, V& first_share, V& other_share) const {
+        if (spread <= 0.0f) {
+            first_share = x;
+            other_share = V{};
+        } else if (spread < 1.0f && n > 1) {
+            first_share = x * ((inv_n - 1.0f) * spread + 1.0f);
+            other_share = x * spread / n_float;
+        } else {
+            first_share = x / n_float;
+            other_share = first_share;
         }
-        if (run.feedbacks != nullptr) net.feedback = run.feedbacks[s];
-        const float gate = net.freeze_mode == FeedbackNetwork::Full ? 0.0f : 1.0f;
-        const float fbe = (net.frozen ? ramp : net.feedback) * (1.0f - net.damping);
+    }
+
+    // Samples `from` to `from + count` (at most eight).
+    [[gnu::always_inline]] void take(const NetworkRun& run, std::size_t from, std::size_t count) {
+        if (count == width) {
+            store(left, load<F8>(run.in_left + from) * gate);
+            store(right, load<F8>(run.in_right + from) * gate);
+            F8 f, o;
+            shares(load<F8>(run.exciter + from) * gate, f, o);
+            store(first, f);
+            store(other, o);
+        } else {
+            for (std::size_t j = 0; j < count; ++j) {
+                left[j] = run.in_left[from + j] * gate;
+                right[j] = run.in_right[from + j] * gate;
+                shares(run.exciter[from + j] * gate, first[j], other[j]);
+            }
+        }
+    }
+
+    // Sample s, taken as the j-th.
+    [[gnu::always_inline]] F8 operator()(FeedbackNetwork& net, const NetworkRun& run, std::size_t s,
+                                         std::size_t j, const float* last) const {
+        float fbe = fixed_fbe;
+        if (fixed) {
+            if (net.freeze_ramp_remaining > 0.0f) net.freeze_ramp_remaining -= 1.0f;
+        } else {
+            float ramp = net.freeze_target;
+            if (net.freeze_ramp_remaining > 0.0f) {
+                net.freeze_ramp_remaining -= 1.0f;
+                const float t = 1.0f - net.freeze_ramp_remaining / net.freeze_ramp_length;
+                ramp = net.freeze_start +
+                       (net.freeze_target - net.freeze_start) * (3.0f - 2.0f * t) * (t * t);
+            }
+            if (run.feedbacks != nullptr) net.feedback = run.feedbacks[s];
+            fbe = (net.frozen ? ramp : net.feedback) * (1.0f - net.damping);
+        }
 
         // One source at a time, in the order of the nodes.
         F8 acc{};
@@ -456,29 +520,19 @@ struct Feed {
             for (std::size_t i = 0; i < n; ++i)
                 acc += (gains[i] * splat<W>(last[i])) * fbe_lanes;
         }
-        const float l = run.in_left[s] * gate;
-        const float r = run.in_right[s] * gate;
-        acc = select<W>(left_in, acc + splat<W>(l), acc);
-        acc = select<W>(right_in, acc + splat<W>(r), acc);
-
-        // The exciter shares always add up to x.
-        const float x = run.exciter[s] * gate;
-        float first_share;
-        float other_share;
-        if (spread <= 0.0f) {
-            first_share = x;
-            other_share = 0.0f;
-        } else if (spread < 1.0f && n > 1) {
-            first_share = x * ((inv_n - 1.0f) * spread + 1.0f);
-            other_share = x * spread / n_float;
+        // The inputs go to the routed nodes; elsewhere 0 is added, which
+        // leaves the sum as it is: a sum that starts at +0 is never -0.
+        acc += bits_to_float(float_to_bits(splat<W>(left[j])) & reinterpret_cast<U8>(left_in));
+        acc += bits_to_float(float_to_bits(splat<W>(right[j])) & reinterpret_cast<U8>(right_in));
+        if constexpr (W) {
+            return acc + __builtin_shufflevector(splat(first[j]), splat(other[j]), 0, 9, 10, 11, 12,
+                                                 13, 14, 15);
         } else {
-            first_share = x / n_float;
-            other_share = first_share;
+            // The first lane's share chosen by a mask, not written into the
+            // vector: without AVX that write would go through memory and stall.
+            const I8 first_lane{-1, 0, 0, 0, 0, 0, 0, 0};
+            return acc + select<W>(first_lane, splat<W>(first[j]), splat<W>(other[j]));
         }
-        // The first lane's share chosen by a mask, not written into the
-        // vector: without AVX that write would go through memory and stall.
-        const I8 first_lane{-1, 0, 0, 0, 0, 0, 0, 0};
-        return acc + select<W>(first_lane, splat<W>(first_share), splat<W>(other_share));
     }
 };
 
@@ -525,6 +579,7 @@ template <bool W>
     feed.inv_n = 1.0f / static_cast<float>(n);
     feed.n_float = static_cast<float>(n);
     feed.spread = run.exciter_spread;
+    feed.prepare(net, run);
 
     const I8 length = load<I8>(lanes.length);
     // Where each node's taps are read: its line, or for a node that does
@@ -586,6 +641,7 @@ template <bool W>
     I8 quiet = load<I8>(lanes.quiet);
     I8 dirty = load<I8>(lanes.dirty);
     const F8 floor = F8{} + FeedbackNetwork::silence_floor;
+    const int32_t floor_bits = std::bit_cast<int32_t>(FeedbackNetwork::silence_floor);
     const I8 long_quiet = I8{} + NodeLanes::long_quiet;
     const U8 magnitude_mask = U8{} + 0x7fffffffu;
     const I8 other = active & ~(soft_shaper | bypassed);
@@ -669,16 +725,50 @@ template <bool W>
         pending_from = write_pos;
     };
 
+    // A write keeps what it fed and marks what the silence check counts; the
+    // positions, quiet counts and dirty marks of the writes since are
+    // settled in one go: `unsettled` writes, the latest one of them not
+    // below the floor in each lane (counted from 1; 0 if none), and the lanes
+    // given anything but 0.
+    std::size_t unsettled = 0;
+    I8 latest_loud{};
+    I8 nonzero{};
     auto write = [&](F8 fed) __attribute__((always_inline)) {
         fed_at[pending++] = fed;
-        I8 next = write_pos + 1;
-        next = select<W>(eq<W>(next, length), I8{}, next);
-        write_wrapped |= eq<W>(next, origin) & active;
+        ++unsettled;
+        const I8 below = lt<W>(bits_to_float(float_to_bits(fed) & magnitude_mask), floor);
+        const I8 count = splat(static_cast<int32_t>(unsettled));
+        if constexpr (W) {
+            const I8 loud_count = ~below & count;
+            latest_loud = latest_loud > loud_count ? latest_loud : loud_count;
+        } else {
+            latest_loud = (latest_loud & below) | (~below & count);
+        }
+        nonzero |= ne<W>(fed, F8{});
+    };
+    // Exactly what that many writes one by one leave.
+    auto settle = [&]() __attribute__((always_inline)) {
+        if (unsettled == 0) return;
+        const I8 count = splat(static_cast<int32_t>(unsettled));
+        // A position passes its line's origin where the origin lies within
+        // `count` steps after it.
+        I8 to_origin = origin - write_pos - 1;
+        to_origin = select<W>(lt<W>(to_origin, I8{}), to_origin + length, to_origin);
+        write_wrapped |= active & lt<W>(to_origin, count);
+        I8 next = write_pos + count;
+        for (I8 past = active & ~lt<W>(next, length); any(past);
+             past = active & ~lt<W>(next, length))
+            next = select<W>(past, next - length, next);
         write_pos = select<W>(active, next, write_pos);
-        const F8 magnitude = bits_to_float(float_to_bits(fed) & magnitude_mask);
-        const I8 counted = select<W>(lt<W>(quiet, long_quiet), quiet + 1, quiet);
-        quiet = select<W>(active, select<W>(lt<W>(magnitude, floor), counted, I8{}), quiet);
-        dirty |= active & ne<W>(fed, F8{});
+        // Quiet writes in a row: on from before where all were quiet,
+        // counted from the latest loud one where there was one.
+        const I8 counted = select<W>(lt<W>(quiet + count, long_quiet), quiet + count, long_quiet);
+        const I8 after_loud = count - latest_loud;
+        quiet = select<W>(active, select<W>(eq<W>(latest_loud, I8{}), counted, after_loud), quiet);
+        dirty |= active & nonzero;
+        unsettled = 0;
+        latest_loud = I8{};
+        nonzero = I8{};
     };
 
     std::size_t done = run.frames;
@@ -709,7 +799,9 @@ template <bool W>
     {
         alignas(32) float before[width];
         store(before, last);
-        write(feed(net, run, 0, before));
+        feed.take(run, 0, 1);
+        write(feed(net, run, 0, 0, before));
+        settle();
     }
 
     constexpr std::size_t most = NodeLanes::sub_block;
@@ -918,7 +1010,7 @@ template <bool W>
             // Past the sub-block's end (within the scratch) the sums take zeros.
             for (std::size_t j = count; j < width; ++j)
                 outs[j] = F8{};
-            const PanSums sums = pan_sums<W>(outs, pans, n);
+            const PanSums sums = pan_sums<W>(outs, pans, n, floor_bits);
             const F8 out_left = splat<W>(net.normalization) * sums.left;
             const F8 out_right = splat<W>(net.normalization) * sums.right;
             const F8 stop_above = splat<W>(run.stop_above);
@@ -947,6 +1039,12 @@ template <bool W>
                     gain += (mute_target - gain) * mute_coef;
                 return gain;
             };
+            // Only where every active node's output is below the floor can
+            // the silence be cleared.
+            const unsigned quiet_outputs = ~lane_bits(sums.loud);
+            const std::size_t fed_from = start + g + 1;
+            if (fed_from < run.frames)
+                feed.take(run, fed_from, std::min(count, run.frames - fed_from));
             for (std::size_t j = 0; j < ran; ++j) {
                 const std::size_t s = g + j;
                 const std::size_t at = start + s;
@@ -968,7 +1066,8 @@ template <bool W>
                 // reaches back, its filter and output below the floor, and
                 // still something to clear. Cleared before the next sample,
                 // which then reads again.
-                if (!any(active & eq<W>(quiet, I8{}))) {
+                if ((quiet_outputs >> j & 1u) != 0) settle();
+                if ((quiet_outputs >> j & 1u) != 0 && !any(active & eq<W>(quiet, I8{}))) {
                     const F8 reach = (run.delays != nullptr ? delay_at(at, delay) : delay) + 4.0f;
                     const auto loud = [&](F8 x) __attribute__((always_inline)) {
                         return ~lt<W>(bits_to_float(float_to_bits(x) & magnitude_mask), floor);
@@ -992,15 +1091,16 @@ template <bool W>
                         if (at + 1 < run.frames) {
                             alignas(32) float cleared[width];
                             store(cleared, last);
-                            write(feed(net, run, at + 1, cleared));
+                            write(feed(net, run, at + 1, j, cleared));
                         }
                         m = s + 1;
                         ended = true;
                         break;
                     }
                 }
-                if (at + 1 < run.frames) write(feed(net, run, at + 1, out));
+                if (at + 1 < run.frames) write(feed(net, run, at + 1, j, out));
             }
+            settle();
         }
         start += m;
     }

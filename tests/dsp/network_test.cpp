@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -540,14 +541,16 @@ TEST(FeedbackNetwork, BlocksEqualTheRecipeOnEveryProcessorPath) {
 // The kernel finishes eight samples at once; a stop or a silence clear can
 // fall on any of them. A network run in blocks stops and clears exactly where
 // one run sample by sample does, on every processor path, with the mute slews
-// settled or moving and through freezes.
+// settled or moving, through freezes, and with each range of exciter spread.
 TEST(FeedbackNetwork, BlocksStopAndClearWhereSingleSamplesDo) {
     struct Case {
         std::size_t nodes;
         float stop_above;
         bool slews_and_freezes;
+        float spread;
     };
-    for (const Case c : {Case{8, HUGE_VALF, false}, Case{8, 0.004f, true}, Case{5, 0.01f, false}}) {
+    for (const Case c : {Case{8, HUGE_VALF, false, 0.6f}, Case{8, 0.004f, true, 1.0f},
+                         Case{5, 0.01f, false, 0.0f}}) {
         for (const KernelIsa isa : {KernelIsa::Baseline, KernelIsa::Avx2}) {
             auto build = [&] {
                 FeedbackNetwork network(line_length);
@@ -565,6 +568,8 @@ TEST(FeedbackNetwork, BlocksStopAndClearWhereSingleSamplesDo) {
                     node.drive.drive_type = static_cast<uint8_t>(k % 3);
                     node.drive.amount = 0.3f;
                     node.invert = k % 2 == 1;
+                    network.input_left[k] = k % 3 != 1;
+                    network.input_right[k] = k % 2 == 0;
                 }
                 network.reset();
                 network.kernel = network_kernel(isa);
@@ -596,8 +601,13 @@ TEST(FeedbackNetwork, BlocksStopAndClearWhereSingleSamplesDo) {
                 std::vector<float> out_l(frames), out_r(frames);
                 for (int i = 0; i < frames; ++i) {
                     const int t = s + i;
-                    const float level = t % sound_every < 300 ? 0.05f : 0.0f;
+                    const int phase = t % sound_every;
+                    const float level = phase < 300 ? 0.05f : 0.0f;
                     in_l[i] = level * std::sin(0.05f * static_cast<float>(t));
+                    // A stretch below the floor that is not 0: cleared again
+                    // and again, each time as soon as the writes have been
+                    // quiet for longer than the reads reach back.
+                    if (phase >= 2500 && phase < 3500) in_l[i] = 1e-33f;
                     in_r[i] = level * (static_cast<float>(next()) * 0x1p-24f - 0.5f);
                     e[i] = t % sound_every == 0 ? 1.0f : 0.0f;
                 }
@@ -608,14 +618,14 @@ TEST(FeedbackNetwork, BlocksStopAndClearWhereSingleSamplesDo) {
                                           .out_left = out_l.data(),
                                           .out_right = out_r.data(),
                                           .frames = static_cast<std::size_t>(frames),
-                                          .exciter_spread = 0.6f,
+                                          .exciter_spread = c.spread,
                                           .stop_above = c.stop_above}));
                 ASSERT_GE(done, 1);
                 if (done < frames) ++stops;
                 for (int i = 0; i < done; ++i) {
                     const std::size_t origin = single.nodes[0].delay.origin();
                     const StereoSample want =
-                        single.process_with_exciter(in_l[i], in_r[i], e[i], 0.6f);
+                        single.process_with_exciter(in_l[i], in_r[i], e[i], c.spread);
                     if (single.nodes[0].delay.origin() != origin) cleared_at[i % 8] = true;
                     const bool stopped_here = !(std::fabs(want.left) <= c.stop_above &&
                                                 std::fabs(want.right) <= c.stop_above);
@@ -641,6 +651,57 @@ TEST(FeedbackNetwork, BlocksStopAndClearWhereSingleSamplesDo) {
             EXPECT_GE(positions, 4) << "clears fell on too few places in the eight";
             if (c.stop_above < HUGE_VALF) {
                 EXPECT_GE(stops, 20);
+            }
+        }
+    }
+}
+
+// The silence is cleared at the first sample where every node's writes have
+// been below the floor for longer than its read reaches back (the delay and
+// four taps) and its output is below the floor too: here, with the input
+// falling below the floor at sample `loud`, at sample loud + 24. Up to then
+// the samples are the recipe's, after it exact zeros where the recipe keeps
+// a residue. The same for runs of any length, on every processor path.
+TEST(FeedbackNetwork, SilenceIsClearedOnceTheWritesAreQuietLongerThanTheReadsReach) {
+    constexpr float delay = 20.0f;
+    constexpr int total = 80;
+    for (const KernelIsa isa : {KernelIsa::Baseline, KernelIsa::Avx2}) {
+        for (int loud = 10; loud < 27; ++loud) {
+            for (const int block : {1, 3, 8, 13, 17}) {
+                auto build = [&] {
+                    FeedbackNetwork network = plain_network(2);
+                    network.feedback = 0.0f;
+                    for (auto& node : network.nodes)
+                        node.delay.set_delay_samples(delay);
+                    network.kernel = network_kernel(isa);
+                    return network;
+                };
+                FeedbackNetwork network = build();
+                FeedbackNetwork reference = build();
+                std::vector<float> in_l(total), zeros(total, 0.0f), out_l(total), out_r(total);
+                for (int t = 0; t < total; ++t)
+                    in_l[t] = t < loud ? 0.5f : 1e-33f;
+                for (int s = 0; s < total; s += block) {
+                    network.process_block(
+                        {.in_left = in_l.data() + s,
+                         .in_right = zeros.data() + s,
+                         .exciter = zeros.data() + s,
+                         .out_left = out_l.data() + s,
+                         .out_right = out_r.data() + s,
+                         .frames = static_cast<std::size_t>(std::min(block, total - s)),
+                         .exciter_spread = 0.0f});
+                }
+                const int cleared = loud + static_cast<int>(delay) + 4;
+                for (int t = 0; t < total; ++t) {
+                    const StereoSample want = literal_sample(reference, in_l[t], 0.0f, 0.0f, 0.0f);
+                    if (t <= cleared) {
+                        ASSERT_EQ(out_l[t], want.left) << t << ", block " << block;
+                    } else {
+                        ASSERT_NE(want.left, 0.0f) << t;
+                        ASSERT_EQ(std::bit_cast<uint32_t>(out_l[t]), 0u)
+                            << t << ", block " << block;
+                    }
+                }
             }
         }
     }
