@@ -286,6 +286,18 @@ template <bool W>
 #endif
 }
 
+// The first `count` lanes of `row` into `to`, the memory past them left
+// alone (and never touched: a masked store). AVX2 only.
+[[gnu::always_inline]] inline void store_first(float* to, F8 row, std::size_t count) {
+#if QUORVIN_X86_64 && defined(__GNUC__)
+    const I8 mask = I8{0, 1, 2, 3, 4, 5, 6, 7} < static_cast<int32_t>(count);
+    asm("vmaskmovps %2, %1, %0" : "+m"(*reinterpret_cast<F8*>(to)) : "x"(mask), "x"(row));
+#else
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = row[i];
+#endif
+}
+
 // Four rows of eight lanes, each holding two rows of four (one in each
 // 128-bit half), transposed within each half: row i of the output holds
 // element i of every input row, low halves first. With AVX2 the rows are
@@ -670,8 +682,9 @@ template <bool W>
         if constexpr (W) {
             // Eight samples at a time, as long as no line comes to its end:
             // the tile's eight vectors turned into one row of eight samples
-            // per node, each stored at once. A node that does not run puts
-            // its rows into the room the reads fill afterwards.
+            // per node, each stored at once; a last row of fewer where no
+            // line ends within it. A node that does not run puts its rows
+            // into the room the reads fill afterwards.
             float* row_at[width];
             std::size_t room = pending;
             for (std::size_t k = 0; k < width; ++k) {
@@ -683,7 +696,13 @@ template <bool W>
                     row_at[k] = lanes.scratch + k * NodeLanes::sub_block;
                 }
             }
-            for (; stored + width <= room; stored += width) {
+            for (; stored + width <= room || (room == pending && stored < pending);
+                 stored += width) {
+                const std::size_t count = pending - stored;
+                // A short tile filled up with copies of its last sample, which
+                // are read but not stored.
+                for (std::size_t j = pending; j < stored + width; ++j)
+                    fed_at[j] = fed_at[pending - 1];
                 const float* const t = tile + stored * width;
                 // Samples i and i + 4 of nodes 0-3, then of nodes 4-7.
                 const auto pair = [&](std::size_t i, std::size_t node)
@@ -694,15 +713,17 @@ template <bool W>
                     transpose_halves({pair(0, 0), pair(1, 0), pair(2, 0), pair(3, 0)});
                 const Rows4 high =
                     transpose_halves({pair(0, 4), pair(1, 4), pair(2, 4), pair(3, 4)});
-                store(row_at[0] + stored, low.r0);
-                store(row_at[1] + stored, low.r1);
-                store(row_at[2] + stored, low.r2);
-                store(row_at[3] + stored, low.r3);
-                store(row_at[4] + stored, high.r0);
-                store(row_at[5] + stored, high.r1);
-                store(row_at[6] + stored, high.r2);
-                store(row_at[7] + stored, high.r3);
+                const F8 rows[width] = {low.r0,  low.r1,  low.r2,  low.r3,
+                                        high.r0, high.r1, high.r2, high.r3};
+                if (count >= width) {
+                    for (std::size_t k = 0; k < width; ++k)
+                        store(row_at[k] + stored, rows[k]);
+                } else {
+                    for (std::size_t k = 0; k < width; ++k)
+                        store_first(row_at[k] + stored, rows[k], count);
+                }
             }
+            stored = std::min(stored, pending);
         }
         // The rest one by one.
         for (std::size_t k = 0; k < n; ++k) {
