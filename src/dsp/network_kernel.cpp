@@ -835,10 +835,10 @@ template <bool W>
     F8* const a2_at = a1_at + most;
     F8* const a3_at = a2_at + most;
 
-    // The waveshapers: the soft curve (fast_tanh and its mix) for all
-    // lanes at once, any other curve through its own waveshaper. `Plain`
-    // where no active waveshaper is bypassed.
-    auto shape = [&]<bool Plain>(const F8 y) __attribute__((always_inline)) {
+    // The waveshapers of `y` into `to`: the soft curve (fast_tanh and its
+    // mix) for all lanes at once, any other curve through its own
+    // waveshaper. `Plain` where no active waveshaper is bypassed.
+    auto shape = [&]<bool Plain>(const F8 y, F8& to) __attribute__((always_inline)) {
         const F8 gained = Drive::pre_gain(amount, y);
         const U8 sign = float_to_bits(gained) & ~magnitude_mask;
         const F8 magnitude = bits_to_float(float_to_bits(gained) & magnitude_mask);
@@ -851,12 +851,17 @@ template <bool W>
                                   bits_to_float(float_to_bits(curve) | sign), gained);
         F8 shaped = Drive::mix(amount, y, soft);
         if constexpr (!Plain) shaped = select<W>(bypassed, y, shaped);
+        to = shaped;
+        // The other curves lane by lane in memory, where the vectors need
+        // not go unless there are any.
         if (any_other) {
+            alignas(32) float in[width];
+            store(in, y);
+            float* const out = reinterpret_cast<float*>(&to);
             for (std::size_t k = 0; k < n; ++k) {
-                if (other[k]) shaped[k] = lanes.drive[k].process(y[k]);
+                if (other[k]) out[k] = lanes.drive[k].process(in[k]);
             }
         }
-        return shaped;
     };
 
     // The state-variable filters: every output formed, the mode's kept;
@@ -889,7 +894,7 @@ template <bool W>
             }
             ic1_after[s] = ic1;
             ic2_after[s] = ic2;
-            ys[s] = shape.template operator()<Plain>(bits_to_float(filtered));
+            shape.template operator()<Plain>(bits_to_float(filtered), ys[s]);
         }
     };
 
