@@ -64,53 +64,70 @@ bool silent_input(const float* left, const float* right, uint32_t start, uint32_
     return gather(left, right, start, count, sound) == 0;
 }
 
+// The octaves the LFO moves its target by, at depth `depth`.
+float modulation_octaves(float lfo_value, float depth) {
+    return clamp_or_low(2.0f * (lfo_value * depth), -4.0f, 4.0f);
+}
+
 } // namespace
 
-void Quorvin::modulate(float lfo_value, float depth, int32_t target, uint32_t at) {
+void Quorvin::modulate_network(float depth, int32_t target, uint32_t from, uint32_t to) {
     using Target = params::ModulationTargetParam;
-    const float m = lfo_value * depth;
-    const float octaves = clamp_or_low(2.0f * m, -4.0f, 4.0f);
-    // num_nodes is a plain field of the network; never index past its eight nodes.
-    const std::size_t n = std::min(network.num_nodes, dsp::FeedbackNetwork::max_nodes);
-
+    const float* const lfo_values = piece_.lfo.data();
+    // Every node's setting is written, the inactive ones' too: the network uses the first
+    // `num_nodes`, and whole rows of eight keep the loops free of a count known late.
     switch (params::from_index<Target>(target)) {
     case Target::FilterCutoffs: {
         // The filters also hold each cutoff below 0.49 x the sample rate, all of them at once.
-        const float factor = fast_exp2(octaves);
-        float* const cutoffs = piece_.cutoffs.data() + at * max_nodes;
-        for (std::size_t i = 0; i < n; ++i)
-            cutoffs[i] = clamp_or_low(base_filter_freqs[i] * factor, 20.0f, 20000.0f);
-        break;
-    }
-    case Target::Feedback:
-        piece_.feedback[at] = clamp_or_low(base_global_feedback + 0.3f * m, 0.0f, 1.5f);
-        break;
-    case Target::ExciterDecay: {
-        // The next parameter copy sets the times back.
-        derived_.times.forget();
-        const float ms = clamp_or_low(base_exciter_decay * fast_exp2(octaves), 10.0f, 5000.0f);
-        switch (exciter.source) {
-        case dsp::Exciter::Impulse:
-            exciter.set_impulse_decay(ms);
-            break;
-        case dsp::Exciter::NoiseBurst:
-            exciter.set_noise_duration(ms);
-            break;
-        case dsp::Exciter::Oscillator:
-            exciter.set_osc_decay(ms);
-            break;
-        default:
-            break;
+        // The octaves, then their powers, in loops of their own: together they would not
+        // run as vectors.
+        std::array<float, Piece::most> factors;
+        for (uint32_t at = from; at < to; ++at)
+            factors[at] = modulation_octaves(lfo_values[at], depth);
+        for (uint32_t at = from; at < to; ++at)
+            factors[at] = fast_exp2(factors[at]);
+        for (uint32_t at = from; at < to; ++at) {
+            float* const cutoffs = piece_.cutoffs.data() + at * max_nodes;
+            for (std::size_t i = 0; i < max_nodes; ++i)
+                cutoffs[i] = clamp_or_low(base_filter_freqs[i] * factors[at], 20.0f, 20000.0f);
         }
         break;
     }
+    case Target::Feedback:
+        for (uint32_t at = from; at < to; ++at)
+            piece_.feedback[at] =
+                clamp_or_low(base_global_feedback + 0.3f * (lfo_values[at] * depth), 0.0f, 1.5f);
+        break;
     case Target::DelayTimes:
-    default: {
-        float* const delays = piece_.delays.data() + at * max_nodes;
-        for (std::size_t i = 0; i < n; ++i)
-            delays[i] = clamp_or_low(base_delay_samples[i] * (1.0f + 0.2f * m), 1.0f, max_delay);
+    default:
+        for (uint32_t at = from; at < to; ++at) {
+            const float m = lfo_values[at] * depth;
+            float* const delays = piece_.delays.data() + at * max_nodes;
+            for (std::size_t i = 0; i < max_nodes; ++i)
+                delays[i] =
+                    clamp_or_low(base_delay_samples[i] * (1.0f + 0.2f * m), 1.0f, max_delay);
+        }
         break;
     }
+}
+
+void Quorvin::modulate_exciter(float lfo_value, float depth) {
+    // The next parameter copy sets the times back.
+    derived_.times.forget();
+    const float ms = clamp_or_low(
+        base_exciter_decay * fast_exp2(modulation_octaves(lfo_value, depth)), 10.0f, 5000.0f);
+    switch (exciter.source) {
+    case dsp::Exciter::Impulse:
+        exciter.set_impulse_decay(ms);
+        break;
+    case dsp::Exciter::NoiseBurst:
+        exciter.set_noise_duration(ms);
+        break;
+    case dsp::Exciter::Oscillator:
+        exciter.set_osc_decay(ms);
+        break;
+    default:
+        break;
     }
 }
 
@@ -185,7 +202,13 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
             // Only the last sample's values reach a silent network.
             if (modulating) {
                 lfo.advance(count - 1);
-                modulate(lfo.process(), depth, target, count - 1);
+                const float lfo_value = lfo.process();
+                if (moves_exciter) {
+                    modulate_exciter(lfo_value, depth);
+                } else {
+                    piece.lfo[count - 1] = lfo_value;
+                    modulate_network(depth, target, count - 1, count);
+                }
             } else {
                 lfo.advance(count);
             }
@@ -219,7 +242,7 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
         for (uint32_t i = 0; i < count; ++i) {
             const float lfo_value = lfo.process();
             piece.lfo[i] = lfo_value;
-            if (modulating) modulate(lfo_value, depth, target, i);
+            if (moves_exciter) modulate_exciter(lfo_value, depth);
             piece.mix[i] = p.mix.next_smoothed();
             // The power only when the level moves: a steady output level (the usual case)
             // would otherwise cost a power every sample.
@@ -233,6 +256,7 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
             piece.in_left[i] = finite_or_zero(left[start + i]);
             piece.in_right[i] = finite_or_zero(right[start + i]);
         }
+        if (modulating && !moves_exciter) modulate_network(depth, target, 0, count);
 
         for (uint32_t done = 0; done < count;) {
             // The network runs up to a sample whose output (or input) is beyond anything a
@@ -271,12 +295,12 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
                     // ahead to the end of the piece, goes back and runs on from the clear.
                     exciter = exciter_at_start;
                     for (uint32_t j = 0; j <= i; ++j) {
-                        if (moves_exciter) modulate(piece.lfo[j], depth, target, j);
+                        if (moves_exciter) modulate_exciter(piece.lfo[j], depth);
                         exciter.process();
                     }
                     clear_engine();
                     for (uint32_t j = i + 1; j < count; ++j) {
-                        if (moves_exciter) modulate(piece.lfo[j], depth, target, j);
+                        if (moves_exciter) modulate_exciter(piece.lfo[j], depth);
                         piece.exciter[j] = exciter.process();
                     }
                     out_l = 0.0f;

@@ -113,9 +113,12 @@ private:
 
     // What a panic does: silence the network, the exciter and the limiter; the LFO runs on.
     void clear_engine();
-    // The LFO's move of its target at sample `at` of the piece: into the piece's cutoffs,
-    // delays or feedback for the network, straight into the exciter for its decay.
-    void modulate(float lfo_value, float depth, int32_t target, uint32_t at);
+    // The LFO's moves of the network's cutoffs, delays or feedback (`target`) at samples
+    // [from, to) of the piece, from the LFO's values in `piece_.lfo`: into the piece's arrays,
+    // one pass per target, so that they run as vectors.
+    void modulate_network(float depth, int32_t target, uint32_t from, uint32_t to);
+    // The LFO's move of the exciter's decay, straight into the exciter.
+    void modulate_exciter(float lfo_value, float depth);
 
     // What the parameter copy works out with powers, exponentials and sines, kept with the
     // inputs it came from, so that a block whose settings did not move takes none of them.
