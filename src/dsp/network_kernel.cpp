@@ -534,12 +534,23 @@ struct Feed {
         }
         // The inputs go to the routed nodes; elsewhere 0 is added, which
         // leaves the sum as it is: a sum that starts at +0 is never -0.
-        acc += bits_to_float(float_to_bits(splat<W>(left[j])) & reinterpret_cast<U8>(left_in));
-        acc += bits_to_float(float_to_bits(splat<W>(right[j])) & reinterpret_cast<U8>(right_in));
         if constexpr (W) {
-            return acc + __builtin_shufflevector(splat(first[j]), splat(other[j]), 0, 9, 10, 11, 12,
-                                                 13, 14, 15);
+            // Broadcast straight from memory.
+            const float l = left[j];
+            const float r = right[j];
+            const float f = first[j];
+            const float o = other[j];
+            acc += bits_to_float(float_to_bits(F8{l, l, l, l, l, l, l, l}) &
+                                 reinterpret_cast<U8>(left_in));
+            acc += bits_to_float(float_to_bits(F8{r, r, r, r, r, r, r, r}) &
+                                 reinterpret_cast<U8>(right_in));
+            const I8 first_lane{-1, 0, 0, 0, 0, 0, 0, 0};
+            return acc +
+                   select<W>(first_lane, F8{f, f, f, f, f, f, f, f}, F8{o, o, o, o, o, o, o, o});
         } else {
+            acc += bits_to_float(float_to_bits(splat<W>(left[j])) & reinterpret_cast<U8>(left_in));
+            acc +=
+                bits_to_float(float_to_bits(splat<W>(right[j])) & reinterpret_cast<U8>(right_in));
             // The first lane's share chosen by a mask, not written into the
             // vector: without AVX that write would go through memory and stall.
             const I8 first_lane{-1, 0, 0, 0, 0, 0, 0, 0};
@@ -752,25 +763,28 @@ template <bool W>
     // below the floor in each lane (counted from 1; 0 if none), and the lanes
     // given anything but 0.
     std::size_t unsettled = 0;
+    I8 count{};
     I8 latest_loud{};
     I8 nonzero{};
     auto write = [&](F8 fed) __attribute__((always_inline)) {
         fed_at[pending++] = fed;
         ++unsettled;
         const I8 below = lt<W>(bits_to_float(float_to_bits(fed) & magnitude_mask), floor);
-        const I8 count = splat(static_cast<int32_t>(unsettled));
+        // With AVX2 the count runs in a vector; without, it is spread from
+        // the number where it is needed.
         if constexpr (W) {
+            count += 1;
             const I8 loud_count = ~below & count;
             latest_loud = latest_loud > loud_count ? latest_loud : loud_count;
         } else {
-            latest_loud = (latest_loud & below) | (~below & count);
+            latest_loud = (latest_loud & below) | (~below & splat(static_cast<int32_t>(unsettled)));
         }
         nonzero |= ne<W>(fed, F8{});
     };
     // Exactly what that many writes one by one leave.
     auto settle = [&]() __attribute__((always_inline)) {
         if (unsettled == 0) return;
-        const I8 count = splat(static_cast<int32_t>(unsettled));
+        if constexpr (!W) count = splat(static_cast<int32_t>(unsettled));
         // A position passes its line's origin where the origin lies within
         // `count` steps after it.
         I8 to_origin = origin - write_pos - 1;
@@ -788,6 +802,7 @@ template <bool W>
         quiet = select<W>(active, select<W>(eq<W>(latest_loud, I8{}), counted, after_loud), quiet);
         dirty |= active & nonzero;
         unsettled = 0;
+        count = I8{};
         latest_loud = I8{};
         nonzero = I8{};
     };
