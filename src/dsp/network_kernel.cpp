@@ -187,6 +187,15 @@ template <bool W>
     return select<W>(lt<W>(distance, I8{}), distance + length, distance);
 }
 
+// Where `count` steps on from `position` (fewer than the line's length)
+// pass the line's origin: where the origin lies within them.
+template <bool W>
+[[gnu::always_inline]] inline I8 reaches_origin(I8 position, I8 origin, I8 length, I8 count) {
+    I8 to_origin = origin - position - 1;
+    to_origin = select<W>(lt<W>(to_origin, I8{}), to_origin + length, to_origin);
+    return lt<W>(to_origin, count);
+}
+
 // Whether every active node holds exactly nothing: no sample but 0 written
 // since it was last cleared, and its filter and output at 0.
 template <bool W>
@@ -785,11 +794,7 @@ template <bool W>
     auto settle = [&]() __attribute__((always_inline)) {
         if (unsettled == 0) return;
         if constexpr (!W) count = splat(static_cast<int32_t>(unsettled));
-        // A position passes its line's origin where the origin lies within
-        // `count` steps after it.
-        I8 to_origin = origin - write_pos - 1;
-        to_origin = select<W>(lt<W>(to_origin, I8{}), to_origin + length, to_origin);
-        write_wrapped |= active & lt<W>(to_origin, count);
+        write_wrapped |= active & reaches_origin<W>(write_pos, origin, length, count);
         I8 next = write_pos + count;
         for (I8 past = active & ~lt<W>(next, length); any(past);
              past = active & ~lt<W>(next, length))
@@ -940,6 +945,7 @@ template <bool W>
 
         flush();
         // Reads: positions and taps as InterpolatedDelay finds them.
+        const I8 read_from = read_pos;
         for (std::size_t s = 0; s < m; ++s) {
             if (run.delays != nullptr) delay = delay_at(start + s, delay);
             // With masks added rather than selections made: p is never -0,
@@ -951,7 +957,6 @@ template <bool W>
             const I8 first = (whole - 1) + (length & eq<W>(whole, I8{}));
             I8 next = read_pos + 1;
             next = select<W>(eq<W>(next, length), I8{}, next);
-            wrapped |= eq<W>(next, origin) & active;
             // The indexes go through memory: eight loads there are cheaper
             // than eight extractions, which would compete with the
             // transposition for its port.
@@ -965,6 +970,7 @@ template <bool W>
             // all four are newer where the first lies 3 or more before the
             // write position, counted from the origin.
             if (maybe_stale) {
+                wrapped |= eq<W>(next, origin) & active;
                 const I8 next_since = since_origin<W>(next, origin, length);
                 const I8 stale =
                     active &
@@ -987,6 +993,11 @@ template <bool W>
             read_pos = next;
             ys[s] = InterpolatedDelay::interpolate(taps.y0, taps.y1, taps.y2, taps.y3, t);
         }
+        // Elsewhere no read needs to know whether its line has come round,
+        // so that is found once for the sub-block (shorter than any line).
+        if (!maybe_stale)
+            wrapped |= active &
+                       reaches_origin<W>(read_from, origin, length, splat(static_cast<int32_t>(m)));
 
         // The moving cutoffs' coefficients, ahead of the filters: no sample's
         // depends on another's, so their long chains of arithmetic overlap

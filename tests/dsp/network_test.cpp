@@ -542,6 +542,62 @@ TEST(FeedbackNetwork, BlocksEqualTheRecipeOnEveryProcessorPath) {
 // fall on any of them. A network run in blocks stops and clears exactly where
 // one run sample by sample does, on every processor path, with the mute slews
 // settled or moving, through freezes, and with each range of exciter spread.
+// Long blocks run in several pieces each; a line that comes round to where
+// it was last cleared within one piece is read whole in the next, not as if
+// its older samples were still from before the clearing.
+TEST(FeedbackNetwork, LongBlocksReadLinesRightOnceTheyComeRound) {
+    // With blocks of 1152 samples (nine pieces of 128) the lines come round
+    // at the last sample of a piece.
+    using Case = std::pair<KernelIsa, int>;
+    for (const auto& [isa, frames] :
+         {Case{KernelIsa::Baseline, 1000}, Case{KernelIsa::Avx2, 1000},
+          Case{KernelIsa::Baseline, 1152}, Case{KernelIsa::Avx2, 1152}}) {
+        auto build = [&] {
+            FeedbackNetwork network(line_length);
+            network.set_sample_rate(48000.0f);
+            network.set_num_nodes(8);
+            network.set_stereo_spread(0.5f);
+            network.feedback = 0.9f;
+            for (std::size_t k = 0; k < 8; ++k) {
+                Node& node = network.nodes[k];
+                node.delay.set_delay_samples(150.0f + 311.3f * static_cast<float>(k));
+                node.filter.set_cutoff(3000.0f);
+                node.drive.drive_type = Drive::Soft;
+                node.drive.amount = 0.5f;
+            }
+            network.reset();
+            return network;
+        };
+        FeedbackNetwork network = build();
+        network.kernel = network_kernel(isa);
+        FeedbackNetwork reference = build();
+        std::vector<float> in_l(frames), in_r(frames), e(frames, 0.0f);
+        std::vector<float> out_l(frames), out_r(frames);
+        uint32_t noise = 5;
+        for (int s = 0; s < 3 * static_cast<int>(line_length); s += frames) {
+            for (int i = 0; i < frames; ++i) {
+                noise = noise * 1103515245u + 12345u;
+                in_l[i] = static_cast<float>(noise >> 8) * 0x1p-24f - 0.5f;
+                in_r[i] = 0.25f * std::sin(0.01f * static_cast<float>(s + i));
+            }
+            network.process_block({.in_left = in_l.data(),
+                                   .in_right = in_r.data(),
+                                   .exciter = e.data(),
+                                   .out_left = out_l.data(),
+                                   .out_right = out_r.data(),
+                                   .frames = static_cast<std::size_t>(frames),
+                                   .exciter_spread = 0.0f});
+            for (int i = 0; i < frames; ++i) {
+                const StereoSample want = literal_sample(reference, in_l[i], in_r[i], 0.0f, 0.0f);
+                ASSERT_EQ(out_l[i], want.left) << "sample " << s + i << " of blocks of " << frames
+                                               << ", path " << static_cast<int>(isa);
+                ASSERT_EQ(out_r[i], want.right) << "sample " << s + i << " of blocks of " << frames
+                                                << ", path " << static_cast<int>(isa);
+            }
+        }
+    }
+}
+
 TEST(FeedbackNetwork, BlocksStopAndClearWhereSingleSamplesDo) {
     struct Case {
         std::size_t nodes;
