@@ -76,13 +76,13 @@ template <class T, class Bits>
                       select_of<T, Bits>(small, e + 1.0f, small_d);
 }
 
-// tan of a in [0, pi/2); other arguments give meaningless values. One
-// division, shared by the two halves. Up to pi/4 a convergent of
-//   tan r = r / (1 - r^2 / (3 - r^2 / (5 - r^2 / (7 - r^2 / (9 - r^2 / 11))))),
-// relative error under 6e-11 there, and exactly r below 2^-12. Above,
-// tan a = cot r = (1 - r^2 s(r^2)) / r with r = pi/2 - a, where s is the
-// best cubic (least largest error) for (1 - r cot r) / r^2 on r <= pi/4:
-// its product with r^2 is off by under 9e-9.
+// tan of a in [0, pi/2); other arguments give meaningless values. Both
+// halves from one curve and one division: with r = a up to pi/4 and
+// r = pi/2 - a above, c = r cot r lies in [pi/4, 1], and
+//   tan a = r / c up to pi/4,   tan a = cot r = c / r above.
+// c = 1 - r^2 s(r^2), where s is the best cubic (least largest error) for
+// (1 - r cot r) / r^2 on r <= pi/4: its product with r^2 is off by under
+// 9e-9, and below 2^-12 c is exactly 1.
 template <class T, class Bits>
 [[gnu::always_inline]] inline T tan_of(T a) {
     constexpr float quarter_pi = 0.785398185f;    // nearest float, above pi/4
@@ -92,20 +92,16 @@ template <class T, class Bits>
     // Where folded, a >= half_pi_hi / 2, so the subtraction is exact
     // (Sterbenz) and r keeps the full precision of pi/2 - a.
     const T r = select_of<T, Bits>(folded, a, (half_pi_hi - a) + half_pi_lo);
-    // Polynomials in z split in halves (z^0, z^1 and z^2, z^3) so that
-    // their chains of arithmetic are short.
     const T z = r * r;
+    // The cubic in halves (z^0, z^1 and z^2, z^3) so that its chain of
+    // arithmetic is short.
     const T z2 = z * z;
-    // Up to pi/4: r N / D as r + r z (N - D) / D, so only the small
-    // correction carries the roundings of the fraction.
-    const T n = (r * z) * ((1.0f / 3.0f - z * (1.0f / 55.0f)) + z2 * (1.0f / 10395.0f));
-    const T d = (1.0f - z * (5.0f / 11.0f)) + z2 * (2.0f / 99.0f - z * (1.0f / 10395.0f));
-    // Above: the numerator as 1 minus a small correction.
-    const T s =
-        z * ((0.333333105f + z * 0.0222262479f) + z2 * (0.0020965212f + z * 0.000248322031f));
-    const T numerator = select_of<T, Bits>(folded, n, 1.0f - s);
-    const T denominator = select_of<T, Bits>(folded, d, r);
-    return select_of<T, Bits>(folded, r, T{}) + numerator / denominator;
+    const T c = 1.0f - z * ((0.333333105f + z * 0.0222262479f) +
+                            z2 * (0.0020965212f + z * 0.000248322031f));
+    // r / c, or c / r where folded: the two swapped on the bits.
+    const Bits swapped = (std::bit_cast<Bits>(r) ^ std::bit_cast<Bits>(c)) & folded;
+    return std::bit_cast<T>(std::bit_cast<Bits>(r) ^ swapped) /
+           std::bit_cast<T>(std::bit_cast<Bits>(c) ^ swapped);
 }
 
 } // namespace fast_math

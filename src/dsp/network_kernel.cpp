@@ -211,25 +211,39 @@ struct Tuning {
 // What MultiModeFilter does with a requested cutoff, across the lanes: the
 // clamp into [20, 0.49 × rate] and the tangent's argument pi × cutoff / rate.
 struct TuningInputs {
+    F8 rate;
     F8 high; // 0.49 × rate
     D8 reciprocal_rate;
     F8 resonance;
 
+    // MultiModeFilter::clamp_cutoff, the second choice written as a smallest
+    // (one instruction): where the two forms differ, the values they choose
+    // between are equal.
     template <bool W>
     [[gnu::always_inline]] F8 clamped(F8 f) const {
         const F8 low = select<W>(ge<W>(f, splat(20.0f)), f, splat(20.0f));
-        return select<W>(le<W>(low, high), low, high);
+        return select<W>(lt<W>(low, high), low, high);
     }
+    // MultiModeFilter::tangent_argument: through the double reciprocal.
     [[gnu::always_inline]] F8 argument(F8 cutoff) const {
         const F8 omega = std::numbers::pi_v<float> * cutoff;
         return __builtin_convertvector(__builtin_convertvector(omega, D8) * reciprocal_rate, F8);
     }
+    // The same by one float division, where every rate is plain (see
+    // covers_every_cutoff): that is the correctly rounded quotient, as the
+    // double product is (MultiModeFilter::tangent_argument), so the two are
+    // equal bit for bit. Half the instructions of the conversions there and
+    // back.
+    [[gnu::always_inline]] F8 quotient(F8 cutoff) const {
+        return (std::numbers::pi_v<float> * cutoff) / rate;
+    }
 
-    // Whether fast_tan covers the argument of every cutoff the clamp lets
-    // through, in every lane. The argument never falls as the cutoff rises
-    // (each rounding keeps the order; a negative rate reverses it), so it
-    // lies between those of the clamp's two ends, the cutoffs of 0 and of
-    // infinity. A rate that is 0, infinite or not a number fails here.
+    // Whether the arguments of every cutoff the clamp lets through, in every
+    // lane, are quotients of plain floats that fast_tan covers. The rate
+    // within [1, 1e9] keeps the cutoff, pi × cutoff and the quotient normal
+    // floats. The argument never falls as the cutoff rises (each rounding
+    // keeps the order), so it lies between those of the clamp's two ends, the
+    // cutoffs of 0 and of infinity.
     template <bool W>
     [[gnu::always_inline]] bool covers_every_cutoff() const {
         const auto covered = [](F8 x) __attribute__((always_inline)) {
@@ -237,14 +251,8 @@ struct TuningInputs {
         };
         const F8 lowest = argument(clamped<W>(F8{}));
         const F8 highest = argument(clamped<W>(F8{} + HUGE_VALF));
-        return !any(~(covered(lowest) & covered(highest)));
-    }
-
-    // The coefficients of the clamped cutoffs, where every lane's argument
-    // is covered: g = fast_tan(x) lies within [0, max] there.
-    [[gnu::always_inline]] MultiModeFilter::CoefficientsOf<F8> covered(F8 cutoff) const {
-        const F8 g = fast_math::tan_of<F8, U8>(argument(cutoff));
-        return MultiModeFilter::coefficients_of(g, resonance);
+        const I8 plain = ge<W>(rate, splat(1.0f)) & le<W>(rate, splat(1e9f));
+        return !any(~(plain & covered(lowest) & covered(highest)));
     }
 
     // The same for any argument, as set_cutoff does: the library's tangent
@@ -637,7 +645,8 @@ template <bool W>
     const I8 off = reinterpret_cast<I8>(filter_off);
     Tuning tuning{load<F8>(lanes.cutoff), load<F8>(lanes.k), load<F8>(lanes.a1), load<F8>(lanes.a2),
                   load<F8>(lanes.a3)};
-    const TuningInputs tuning_inputs{0.49f * load<F8>(lanes.sample_rate),
+    const F8 sample_rate = load<F8>(lanes.sample_rate);
+    const TuningInputs tuning_inputs{sample_rate, 0.49f * sample_rate,
                                      load<D8>(lanes.reciprocal_rate), load<F8>(lanes.resonance)};
     auto tune_at = [&](std::size_t s) __attribute__((always_inline)) {
         tuning = tune<W>(tuning, run.cutoffs + s * width, active, tuning_inputs);
@@ -1012,17 +1021,16 @@ template <bool W>
             };
             MultiModeFilter::CoefficientsOf<F8> c{};
             if (covered) {
-                // In three passes (arguments, tangents, coefficients), each
-                // short enough from its loads to its stores that the
-                // processor has many samples of it under way at once.
+                // In two passes (arguments, then tangents and coefficients),
+                // each short enough from its loads to its stores that the
+                // processor has many samples of it under way at once; their
+                // three divisions are most of the time they take.
                 F8* const x_at = a3_at;
                 for (std::size_t s = 0; s < m; ++s)
-                    x_at[s] = tuning_inputs.argument(cutoff_at(s));
-                F8* const g_at = a3_at;
-                for (std::size_t s = 0; s < m; ++s)
-                    g_at[s] = fast_math::tan_of<F8, U8>(x_at[s]);
+                    x_at[s] = tuning_inputs.quotient(cutoff_at(s));
                 for (std::size_t s = 0; s < m; ++s) {
-                    c = MultiModeFilter::coefficients_of(g_at[s], tuning_inputs.resonance);
+                    c = MultiModeFilter::coefficients_of(fast_math::tan_of<F8, U8>(x_at[s]),
+                                                         tuning_inputs.resonance);
                     a1_at[s] = c.a1;
                     a2_at[s] = c.a2;
                     a3_at[s] = c.a3;

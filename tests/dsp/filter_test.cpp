@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -205,6 +206,33 @@ TEST(MultiModeFilter, BatchedCutoffsEqualSettingEachFilter) {
                 ASSERT_EQ(std::bit_cast<uint32_t>(b.*field), std::bit_cast<uint32_t>(s.*field))
                     << "filter " << i << ", step " << step;
             }
+        }
+    }
+}
+
+TEST(MultiModeFilter, TangentArgumentIsTheCorrectlyRoundedQuotient) {
+    // pi × cutoff through the double reciprocal of the rate equals the float
+    // division (the network divides where that is cheaper): every cutoff the
+    // clamp lets through at the common rates, every 61st float at the ends
+    // of the plain range and at odd rates.
+    struct Case {
+        float rate;
+        uint32_t step;
+    };
+    for (const Case c : {Case{44100.0f, 1}, Case{48000.0f, 1}, Case{96000.0f, 1}, Case{1.0f, 61},
+                         Case{41.3f, 61}, Case{22050.0f, 61}, Case{44056.3f, 61},
+                         Case{192000.0f, 61}, Case{768000.0f, 61}, Case{1e9f, 61}}) {
+        const double reciprocal = 1.0 / static_cast<double>(c.rate);
+        const float low = MultiModeFilter::clamp_cutoff(0.0f, c.rate);
+        const float high = MultiModeFilter::clamp_cutoff(HUGE_VALF, c.rate);
+        for (uint32_t bits = std::bit_cast<uint32_t>(low); bits <= std::bit_cast<uint32_t>(high);
+             bits += c.step) {
+            const float cutoff = std::bit_cast<float>(bits);
+            const float quotient = std::numbers::pi_v<float> * cutoff / c.rate;
+            ASSERT_EQ(
+                std::bit_cast<uint32_t>(MultiModeFilter::tangent_argument(cutoff, reciprocal)),
+                std::bit_cast<uint32_t>(quotient))
+                << cutoff << " Hz at " << c.rate << " Hz";
         }
     }
 }
