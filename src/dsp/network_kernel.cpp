@@ -752,9 +752,11 @@ template <bool W>
                         store_first(row_at[k] + stored, rows[k], count);
                 }
             }
+            // A short last row went in whole.
             stored = std::min(stored, pending);
         }
-        // The rest one by one.
+        // The rest one by one: where a line comes to its end, and all of it
+        // without AVX2.
         for (std::size_t k = 0; k < n; ++k) {
             float* const line = lanes.line[k];
             const auto size = static_cast<std::size_t>(length[k]);
