@@ -389,7 +389,7 @@ template <bool W>
 
 // The pans of the nodes, each in every lane of a vector.
 struct Pans {
-    alignas(32) float left[width], right[width];
+    F8 left[width], right[width];
     F4 left4[width], right4[width];
 };
 
@@ -415,8 +415,8 @@ template <bool W>
         PanSums sums{};
         I8 largest{};
         const auto add = [&](std::size_t k) __attribute__((always_inline)) {
-            sums.left += splat(pans.left[k]) * column[k];
-            sums.right += splat(pans.right[k]) * column[k];
+            sums.left += pans.left[k] * column[k];
+            sums.right += pans.right[k] * column[k];
             const I8 bits = reinterpret_cast<I8>(column[k]) & magnitude;
             largest = largest > bits ? largest : bits;
         };
@@ -467,6 +467,7 @@ struct Feed {
     float gate;
     bool fixed;
     float fixed_fbe;
+    F8 fixed_lanes;
     // The gated inputs and the exciter's shares of up to eight samples,
     // taken ahead of them, eight at once where there are eight.
     alignas(32) float left[width], right[width], first[width], other[width];
@@ -475,6 +476,7 @@ struct Feed {
         gate = net.freeze_mode == FeedbackNetwork::Full ? 0.0f : 1.0f;
         fixed = run.feedbacks == nullptr && (!net.frozen || !(net.freeze_ramp_remaining > 0.0f));
         fixed_fbe = (net.frozen ? net.freeze_target : net.feedback) * (1.0f - net.damping);
+        fixed_lanes = splat<W>(fixed_fbe);
     }
 
     // The exciter shares always add up to x.
@@ -530,7 +532,7 @@ struct Feed {
 
         // One source at a time, in the order of the nodes.
         F8 acc{};
-        const F8 fbe_lanes = splat<W>(fbe);
+        const F8 fbe_lanes = W && fixed ? fixed_lanes : splat<W>(fbe);
         if constexpr (W) {
             // Each source broadcast straight from memory: one instruction,
             // where taking it out of the register costs three.
@@ -660,12 +662,16 @@ template <bool W>
     const bool mute_settled = !any(ne<W>(
         reinterpret_cast<I8>(float_to_bits(mute_gain + (mute_target - mute_gain) * mute_coef)),
         reinterpret_cast<I8>(float_to_bits(mute_gain))));
+    const F8 normalization = splat<W>(net.normalization);
+    const F8 stop_above = splat<W>(run.stop_above);
     Pans pans;
     for (std::size_t k = 0; k < width; ++k) {
-        pans.left[k] = net.pan_left[k];
-        pans.right[k] = net.pan_right[k];
-        pans.left4[k] = F4{} + pans.left[k];
-        pans.right4[k] = F4{} + pans.right[k];
+        const float left = net.pan_left[k];
+        const float right = net.pan_right[k];
+        pans.left[k] = F8{left, left, left, left, left, left, left, left};
+        pans.right[k] = F8{right, right, right, right, right, right, right, right};
+        pans.left4[k] = F4{left, left, left, left};
+        pans.right4[k] = F4{right, right, right, right};
     }
     F8 last = load<F8>(lanes.last_output);
     // The reads run ahead of the writes within a sub-block, each with its
@@ -1073,9 +1079,8 @@ template <bool W>
             for (std::size_t j = count; j < width; ++j)
                 outs[j] = F8{};
             const PanSums sums = pan_sums<W>(outs, pans, n, floor_bits);
-            const F8 out_left = splat<W>(net.normalization) * sums.left;
-            const F8 out_right = splat<W>(net.normalization) * sums.right;
-            const F8 stop_above = splat<W>(run.stop_above);
+            const F8 out_left = normalization * sums.left;
+            const F8 out_right = normalization * sums.right;
             const unsigned over =
                 lane_bits(~(
                     le<W>(bits_to_float(float_to_bits(out_left) & magnitude_mask), stop_above) &
