@@ -154,6 +154,10 @@ public:
 
     // Audio thread only: advances the smoother one sample and returns its value.
     float next_smoothed() const { return smoother_.next(); }
+    // Audio thread only: `count` steps of the smoother at once, as many next_smoothed() give.
+    void next_smoothed_block(float* values, uint32_t count) const {
+        smoother_.next_block(values, count);
+    }
     const Smoother& smoother() const { return smoother_; }
 };
 

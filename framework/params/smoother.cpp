@@ -1,5 +1,6 @@
 #include "smoother.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace fw {
@@ -72,19 +73,50 @@ float Smoother::next() {
         return target;
     }
 
-    const float step = step_.load(std::memory_order_relaxed);
-    const float from = current_.load(std::memory_order_relaxed);
-    float value = 0.0f;
+    const float value = glide(current_.load(std::memory_order_relaxed),
+                              step_.load(std::memory_order_relaxed), target);
+    current_.store(value, std::memory_order_relaxed);
+    return value;
+}
+
+float Smoother::glide(float from, float step, float target) const {
     if (smoothing_.style == SmoothingStyle::Logarithmic) {
         // A retarget racing with this step can pair a ratio with a slightly different start;
         // never let that carry the value past its target.
-        value = from * step;
-        if ((step > 1.0f && value > target) || (step < 1.0f && value < target)) value = target;
-    } else {
-        value = from * step + target * (1.0f - step);
+        const float value = from * step;
+        if ((step > 1.0f && value > target) || (step < 1.0f && value < target)) return target;
+        return value;
     }
-    current_.store(value, std::memory_order_relaxed);
-    return value;
+    return from * step + target * (1.0f - step);
+}
+
+void Smoother::next_block(float* values, uint32_t count) {
+    if (count == 0) return;
+    // The block's steps are taken with one exchange instead of one per step; a plan changed
+    // between the reading and the exchange makes it fail, and the block goes step by step.
+    int32_t steps = steps_left_.load(std::memory_order_acquire);
+    const uint32_t gliding = steps <= 0 ? 0 : std::min(count, static_cast<uint32_t>(steps));
+    if (gliding > 0 &&
+        !steps_left_.compare_exchange_strong(steps, steps - static_cast<int32_t>(gliding),
+                                             std::memory_order_acq_rel)) {
+        for (uint32_t i = 0; i < count; ++i)
+            values[i] = next();
+        return;
+    }
+    // The plan is read after its steps are taken, so that it is the plan they belong to (a
+    // new one stored meanwhile has the same count and is seen whole). The last step lands on
+    // the target.
+    float value = current_.load(std::memory_order_relaxed);
+    if (gliding > 0) {
+        const float target = target_.load(std::memory_order_relaxed);
+        const float step = step_.load(std::memory_order_relaxed);
+        for (uint32_t i = 0; i < gliding; ++i) {
+            value = static_cast<int32_t>(i) + 1 == steps ? target : glide(value, step, target);
+            values[i] = value;
+        }
+        current_.store(value, std::memory_order_relaxed);
+    }
+    std::fill(values + gliding, values + count, value);
 }
 
 } // namespace fw

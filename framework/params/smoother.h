@@ -40,12 +40,20 @@ public:
     // step lands exactly on the target.
     float next();
 
+    // Audio thread only: `count` steps at once, their values into `values`, exactly what
+    // `count` calls of next() give. A new target or reset that lands meanwhile acts as if it
+    // had come just before the block.
+    void next_block(float* values, uint32_t count);
+
     float current() const { return current_.load(std::memory_order_relaxed); }
     float target() const { return target_.load(std::memory_order_relaxed); }
     int32_t steps_left() const { return steps_left_.load(std::memory_order_relaxed); }
     bool is_smoothing() const { return steps_left() > 0; }
 
 private:
+    // One step of a glide that has more than one step left.
+    float glide(float from, float step, float target) const;
+
     Smoothing smoothing_;
     std::atomic<float> current_;
     std::atomic<float> target_;

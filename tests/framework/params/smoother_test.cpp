@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,6 +86,68 @@ TEST(Smoother, NewTargetMidGlideStartsFromTheCurrentValue) {
     smoother.set_target(2000.0f, 1600.0f);
     smoother.reset(42.0f);
     EXPECT_EQ(smoother.next(), 42.0f);
+}
+
+TEST(Smoother, BlocksGiveExactlyWhatSingleStepsGive) {
+    // Blocks shorter and longer than the glide, empty ones, retargets and resets between
+    // blocks, in both styles; the reference takes one step at a time.
+    for (const fw::Smoothing smoothing :
+         {fw::Smoothing::exponential(1.0f), fw::Smoothing::logarithmic(1.0f)}) {
+        fw::Smoother stepped(smoothing, 0.5f);
+        fw::Smoother blocked(smoothing, 0.5f);
+        std::mt19937 random(5);
+        std::vector<float> values(300);
+        for (int block = 0; block < 400; ++block) {
+            const uint32_t roll = random() % 8;
+            if (roll == 0) {
+                const float target = 0.1f + static_cast<float>(random() % 100) * 0.03f;
+                stepped.set_target(37000.0f, target); // 37 steps
+                blocked.set_target(37000.0f, target);
+            } else if (roll == 1 && block % 50 == 0) {
+                stepped.reset(0.7f);
+                blocked.reset(0.7f);
+            }
+            const uint32_t count = random() % 4 == 0 ? random() % 3 : random() % 300;
+            blocked.next_block(values.data(), count);
+            for (uint32_t i = 0; i < count; ++i) {
+                const float want = stepped.next();
+                ASSERT_EQ(std::bit_cast<uint32_t>(values[i]), std::bit_cast<uint32_t>(want))
+                    << "block " << block << ", step " << i;
+            }
+            ASSERT_EQ(blocked.steps_left(), stepped.steps_left());
+            ASSERT_EQ(blocked.current(), stepped.current());
+        }
+    }
+}
+
+TEST(Smoother, BlocksTakeTargetsSetFromAnotherThread) {
+    // Whenever a target lands, the glide that follows ends on the last one set.
+    fw::Smoother smoother(fw::Smoothing::exponential(1.0f), 1.0f);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 20000; ++i)
+            smoother.set_target(48000.0f, i % 2 == 0 ? 2.0f : 1.0f);
+        smoother.set_target(48000.0f, 3.0f);
+        done.store(true);
+    });
+    // Every value lies between the targets (up to rounding).
+    std::vector<float> values(64);
+    float lowest = 1.0f;
+    float highest = 1.0f;
+    for (bool finished = false; !finished;) {
+        finished = done.load();
+        smoother.next_block(values.data(), 64);
+        for (const float value : values) {
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
+        }
+    }
+    writer.join();
+    for (int i = 0; i < 10 && smoother.is_smoothing(); ++i)
+        smoother.next_block(values.data(), 64);
+    EXPECT_EQ(smoother.next(), 3.0f);
+    EXPECT_GE(lowest, 0.99999f);
+    EXPECT_LE(highest, 3.00001f);
 }
 
 } // namespace
