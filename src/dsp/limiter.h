@@ -23,8 +23,11 @@ struct Limiter {
     }
 
     StereoSample process_stereo(float left, float right) {
-        // fmax takes the other channel when one of them is NaN.
-        const float gain = gain_for_peak(std::fmax(std::fabs(left), std::fabs(right)));
+        // The larger magnitude, or the other channel's when one of them is NaN (what fmax
+        // gives, without its library call).
+        const float l = std::fabs(left);
+        const float r = std::fabs(right);
+        const float gain = gain_for_peak(l >= r || r != r ? l : r);
         return {left * gain, right * gain};
     }
 

@@ -213,10 +213,8 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
                 lfo.advance(count);
             }
             for (fw::FloatParam* smoothed : {&p.mix, &p.output}) {
-                if (smoothed->smoother().is_smoothing()) {
-                    for (uint32_t i = 0; i < count; ++i)
-                        smoothed->next_smoothed();
-                }
+                if (smoothed->smoother().is_smoothing())
+                    smoothed->next_smoothed_block(piece.mix.data(), count);
             }
             network.pass_silence({
                 .in_left = nullptr,
@@ -239,22 +237,47 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
         }
 
         const dsp::Exciter exciter_at_start = exciter;
+        p.mix.next_smoothed_block(piece.mix.data(), count);
+        // The output level in decibels becomes a gain, with the power only when the level
+        // moves: a steady output level (the usual case) would otherwise cost a power every
+        // sample.
+        p.output.next_smoothed_block(piece.gain.data(), count);
         for (uint32_t i = 0; i < count; ++i) {
-            const float lfo_value = lfo.process();
-            piece.lfo[i] = lfo_value;
-            if (moves_exciter) modulate_exciter(lfo_value, depth);
-            piece.mix[i] = p.mix.next_smoothed();
-            // The power only when the level moves: a steady output level (the usual case)
-            // would otherwise cost a power every sample.
-            const float out_db = p.output.next_smoothed();
+            const float out_db = piece.gain[i];
             if (!(out_db == gain_db)) {
                 gain_db = out_db;
                 gain = pellmor::synth::precise_exp10(out_db / 20.0f);
             }
             piece.gain[i] = gain;
-            piece.exciter[i] = exciter.process();
-            piece.in_left[i] = finite_or_zero(left[start + i]);
-            piece.in_right[i] = finite_or_zero(right[start + i]);
+        }
+        // The host's input, and whether any of it is beyond anything a sound holds.
+        uint32_t beyond = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const float in_l = finite_or_zero(left[start + i]);
+            const float in_r = finite_or_zero(right[start + i]);
+            piece.in_left[i] = in_l;
+            piece.in_right[i] = in_r;
+            beyond |= static_cast<uint32_t>(std::fabs(in_l) > runaway) |
+                      static_cast<uint32_t>(std::fabs(in_r) > runaway);
+        }
+        // The LFO's values only where they move something. A move of the exciter's decay
+        // acts on the exciter's sample at once.
+        if (moves_exciter) {
+            for (uint32_t i = 0; i < count; ++i) {
+                const float lfo_value = lfo.process();
+                piece.lfo[i] = lfo_value;
+                modulate_exciter(lfo_value, depth);
+                piece.exciter[i] = exciter.process();
+            }
+        } else {
+            if (modulating) {
+                for (uint32_t i = 0; i < count; ++i)
+                    piece.lfo[i] = lfo.process();
+            } else {
+                lfo.advance(count);
+            }
+            for (uint32_t i = 0; i < count; ++i)
+                piece.exciter[i] = exciter.process();
         }
         if (modulating && !moves_exciter) modulate_network(depth, target, 0, count);
 
@@ -263,11 +286,14 @@ fw::ProcessStatus Quorvin::process(fw::StereoBuffer& buffer, fw::ProcessContext&
             // sound holds: the output there may overflow, and the engine is then cleared
             // before the next sample. Below it, with a mix of at most 1 and a gain of at most
             // 2, the output stays finite.
-            uint32_t end = done;
-            while (end < count && std::fabs(piece.in_left[end]) <= runaway &&
-                   std::fabs(piece.in_right[end]) <= runaway)
-                ++end;
-            end = std::min(end + 1, count);
+            uint32_t end = count;
+            if (beyond != 0) {
+                end = done;
+                while (end < count && std::fabs(piece.in_left[end]) <= runaway &&
+                       std::fabs(piece.in_right[end]) <= runaway)
+                    ++end;
+                end = std::min(end + 1, count);
+            }
             const std::size_t ran = network.process_block({
                 .in_left = piece.in_left.data() + done,
                 .in_right = piece.in_right.data() + done,
