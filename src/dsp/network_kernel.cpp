@@ -468,6 +468,7 @@ struct Feed {
     bool fixed;
     float fixed_fbe;
     F8 fixed_lanes;
+    bool counting; // the freeze ramp's count runs
     // The gated inputs and the exciter's shares of up to eight samples,
     // taken ahead of them, eight at once where there are eight.
     alignas(32) float left[width], right[width], first[width], other[width];
@@ -475,6 +476,8 @@ struct Feed {
     void prepare(const FeedbackNetwork& net, const NetworkRun& run) {
         gate = net.freeze_mode == FeedbackNetwork::Full ? 0.0f : 1.0f;
         fixed = run.feedbacks == nullptr && (!net.frozen || !(net.freeze_ramp_remaining > 0.0f));
+        // The count only ever goes down within a run.
+        counting = net.freeze_ramp_remaining > 0.0f;
         fixed_fbe = (net.frozen ? net.freeze_target : net.feedback) * (1.0f - net.damping);
         fixed_lanes = splat<W>(fixed_fbe);
     }
@@ -517,7 +520,7 @@ struct Feed {
                                          std::size_t j, const float* last) const {
         float fbe = fixed_fbe;
         if (fixed) {
-            if (net.freeze_ramp_remaining > 0.0f) net.freeze_ramp_remaining -= 1.0f;
+            if (counting && net.freeze_ramp_remaining > 0.0f) net.freeze_ramp_remaining -= 1.0f;
         } else {
             float ramp = net.freeze_target;
             if (net.freeze_ramp_remaining > 0.0f) {
@@ -786,8 +789,8 @@ template <bool W>
     // A write keeps what it fed and marks what the silence check counts; the
     // positions, quiet counts and dirty marks of the writes since are
     // settled in one go: `unsettled` writes, the latest one of them not
-    // below the floor in each lane (counted from 1; 0 if none), and the lanes
-    // given anything but 0.
+    // below the floor in each lane (counted from 1; 0 if none), and the bits
+    // of their magnitudes together (not 0 where any was not 0).
     std::size_t unsettled = 0;
     I8 count{};
     I8 latest_loud{};
@@ -795,17 +798,21 @@ template <bool W>
     auto write = [&](F8 fed) __attribute__((always_inline)) {
         fed_at[pending++] = fed;
         ++unsettled;
-        const I8 below = lt<W>(bits_to_float(float_to_bits(fed) & magnitude_mask), floor);
+        // A magnitude's bits order as it does, NaN above all: a write is not
+        // below the floor where they are not below the floor's, and not 0
+        // where any is set.
+        const I8 magnitude = reinterpret_cast<I8>(float_to_bits(fed) & magnitude_mask);
         // With AVX2 the count runs in a vector; without, it is spread from
         // the number where it is needed.
         if constexpr (W) {
             count += 1;
-            const I8 loud_count = ~below & count;
+            const I8 loud_count = (magnitude > floor_bits - 1) & count;
             latest_loud = latest_loud > loud_count ? latest_loud : loud_count;
         } else {
+            const I8 below = lt<W>(bits_to_float(float_to_bits(fed) & magnitude_mask), floor);
             latest_loud = (latest_loud & below) | (~below & splat(static_cast<int32_t>(unsettled)));
         }
-        nonzero |= ne<W>(fed, F8{});
+        nonzero |= magnitude;
     };
     // Exactly what that many writes one by one leave.
     auto settle = [&]() __attribute__((always_inline)) {
@@ -822,7 +829,7 @@ template <bool W>
         const I8 counted = select<W>(lt<W>(quiet + count, long_quiet), quiet + count, long_quiet);
         const I8 after_loud = count - latest_loud;
         quiet = select<W>(active, select<W>(eq<W>(latest_loud, I8{}), counted, after_loud), quiet);
-        dirty |= active & nonzero;
+        dirty |= active & ne<W>(nonzero, I8{});
         unsettled = 0;
         count = I8{};
         latest_loud = I8{};
