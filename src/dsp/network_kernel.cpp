@@ -387,6 +387,18 @@ template <bool W>
     }
 }
 
+// f(k) for the first n nodes in their order, unrolled where they are all eight.
+template <class F>
+[[gnu::always_inline]] inline void for_nodes(std::size_t n, F f) {
+    if (n == width) {
+        for (std::size_t k = 0; k < width; ++k)
+            f(k);
+    } else {
+        for (std::size_t k = 0; k < n; ++k)
+            f(k);
+    }
+}
+
 // The pans of the nodes, each in every lane of a vector.
 struct Pans {
     F8 left[width], right[width];
@@ -414,19 +426,13 @@ template <bool W>
         transpose8(outs, column);
         PanSums sums{};
         I8 largest{};
-        const auto add = [&](std::size_t k) __attribute__((always_inline)) {
-            sums.left += pans.left[k] * column[k];
-            sums.right += pans.right[k] * column[k];
-            const I8 bits = reinterpret_cast<I8>(column[k]) & magnitude;
-            largest = largest > bits ? largest : bits;
-        };
-        if (n == width) {
-            for (std::size_t k = 0; k < width; ++k)
-                add(k);
-        } else {
-            for (std::size_t k = 0; k < n; ++k)
-                add(k);
-        }
+        for_nodes(
+            n, [&](std::size_t k) __attribute__((always_inline)) {
+                sums.left += pans.left[k] * column[k];
+                sums.right += pans.right[k] * column[k];
+                const I8 bits = reinterpret_cast<I8>(column[k]) & magnitude;
+                largest = largest > bits ? largest : bits;
+            });
         sums.loud = largest > floor_bits - 1;
         return sums;
     } else {
@@ -539,17 +545,11 @@ struct Feed {
         if constexpr (W) {
             // Each source broadcast straight from memory: one instruction,
             // where taking it out of the register costs three.
-            const auto add = [&](std::size_t i) __attribute__((always_inline)) {
-                const float x = last[i];
-                acc += (gains[i] * F8{x, x, x, x, x, x, x, x}) * fbe_lanes;
-            };
-            if (n == width) {
-                for (std::size_t i = 0; i < width; ++i)
-                    add(i);
-            } else {
-                for (std::size_t i = 0; i < n; ++i)
-                    add(i);
-            }
+            for_nodes(
+                n, [&](std::size_t i) __attribute__((always_inline)) {
+                    const float x = last[i];
+                    acc += (gains[i] * F8{x, x, x, x, x, x, x, x}) * fbe_lanes;
+                });
         } else {
             for (std::size_t i = 0; i < n; ++i)
                 acc += (gains[i] * splat<W>(last[i])) * fbe_lanes;
