@@ -322,10 +322,6 @@ IntParam::IntParam(IntParamSpec spec)
     store(spec.default_value, static_cast<float>(plain_to_normalized(spec.default_value)));
 }
 
-int32_t IntParam::clamped_value() const {
-    return std::clamp(value(), min_, max_);
-}
-
 EnumParam::EnumParam(std::string name, int32_t default_index,
                      std::span<const std::string_view> names)
     : Param(ParamKind::Enum, std::move(name), {}, default_index) {
@@ -333,11 +329,6 @@ EnumParam::EnumParam(std::string name, int32_t default_index,
     min_ = 0;
     max_ = std::max<int32_t>(static_cast<int32_t>(names.size()) - 1, 0);
     store(default_index, static_cast<float>(plain_to_normalized(default_index)));
-}
-
-int32_t EnumParam::checked_index() const {
-    const int32_t i = index();
-    return i >= 0 && i < variant_count() ? i : 0;
 }
 
 BoolParam::BoolParam(std::string name, bool default_value)

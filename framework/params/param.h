@@ -167,7 +167,10 @@ public:
 
     // The stored value; after a state load it may lie outside min..max, so readers clamp.
     int32_t value() const { return int_value(); }
-    int32_t clamped_value() const;
+    int32_t clamped_value() const {
+        const int32_t v = value();
+        return v < min_ ? min_ : v > max_ ? max_ : v;
+    }
     int32_t default_value() const { return static_cast<int32_t>(default_plain_); }
     int32_t min() const { return min_; }
     int32_t max() const { return max_; }
@@ -181,7 +184,10 @@ public:
     // The stored index; after a state load it may lie outside 0..count-1.
     int32_t index() const { return int_value(); }
     // The index to use for lookups: anything outside 0..count-1 reads as the first variant.
-    int32_t checked_index() const;
+    int32_t checked_index() const {
+        const int32_t i = index();
+        return i >= 0 && i < variant_count() ? i : 0;
+    }
     int32_t default_index() const { return static_cast<int32_t>(default_plain_); }
     int32_t variant_count() const { return static_cast<int32_t>(variants_.size()); }
 };

@@ -36,7 +36,9 @@ struct InterpolatedDelay {
     explicit InterpolatedDelay(std::size_t max_delay_samples);
 
     // Clamped to [1, L - 4]; a value that is not a number gives 1.
-    void set_delay_samples(float samples);
+    void set_delay_samples(float samples) {
+        delay_samples = clamp_or_low(samples, 1.0f, static_cast<float>(buffer.size() - 4));
+    }
 
     // The four samples around the read position and the position's fraction
     // between the middle two.

@@ -132,8 +132,11 @@ struct MultiModeFilter {
         return reciprocal_rate_;
     }
 
-    // Clamped to [0, 1].
-    void set_resonance(float value);
+    // Clamped to [0, 1]. Inline: the owner copies it in every block.
+    void set_resonance(float value) {
+        resonance = clamp_or_low(value, 0.0f, 1.0f);
+        update_coefficients();
+    }
     // Re-clamps the stored cutoff; the integrator states stay.
     void set_sample_rate(float rate);
 

@@ -165,7 +165,8 @@ void FeedbackNetwork::pass_silence(const NetworkRun& run) {
         if (run.delays != nullptr) delay.set_delay_samples(run.delays[end * max_nodes + k]);
         // The position moves on; what it passes over reads as 0.
         const std::size_t length = delay.buffer.size();
-        const std::size_t position = (delay.write_pos + frames % length) % length;
+        std::size_t position = delay.write_pos + (frames < length ? frames : frames % length);
+        if (position >= length) position -= length;
         delay.restore_position(position, position, false);
         quiet_[k] = static_cast<int32_t>(std::min<std::size_t>(
             static_cast<std::size_t>(quiet_[k]) + frames, NodeLanes::long_quiet));
