@@ -980,5 +980,53 @@ TEST(FeedbackNetwork, SoundBelowTheSilenceFloorIsClearedAndThenSkipped) {
     }
 }
 
+// A silent network passed over any number of samples at once, more than a line holds or an
+// int counts included, ends where that many samples would leave its lines, and a sound then
+// plays exactly as in a network that passed over them in pieces.
+TEST(FeedbackNetwork, SilencePassedOverInOneGoEndsWhereThatManySamplesWould) {
+    constexpr std::size_t frames = (std::size_t{1} << 31) + 4097;
+    auto build = [] {
+        FeedbackNetwork network(4099); // a length that divides no power of two
+        network.set_sample_rate(48000.0f);
+        network.set_num_nodes(4);
+        for (std::size_t k = 0; k < 4; ++k)
+            network.nodes[k].delay.set_delay_samples(17.0f + static_cast<float>(k));
+        network.reset();
+        return network;
+    };
+    auto silence = [](std::size_t count) {
+        return NetworkRun{.in_left = nullptr,
+                          .in_right = nullptr,
+                          .exciter = nullptr,
+                          .out_left = nullptr,
+                          .out_right = nullptr,
+                          .frames = count,
+                          .exciter_spread = 0.0f};
+    };
+    FeedbackNetwork network = build();
+    FeedbackNetwork pieces = build();
+    ASSERT_TRUE(network.is_silent());
+    network.pass_silence(silence(frames));
+    // Pieces of a length that divides neither the count nor the line.
+    constexpr std::size_t piece = 99'991;
+    std::size_t left = frames;
+    for (; left >= piece; left -= piece)
+        pieces.pass_silence(silence(piece));
+    pieces.pass_silence(silence(left));
+    for (std::size_t k = 0; k < 4; ++k) {
+        const InterpolatedDelay& line = network.nodes[k].delay;
+        EXPECT_EQ(line.write_pos, frames % line.buffer.size()) << k;
+        EXPECT_EQ(line.write_pos, pieces.nodes[k].delay.write_pos) << k;
+    }
+    for (int s = 0; s < 2000; ++s) {
+        const float e = s == 0 ? 1.0f : 0.0f;
+        const StereoSample got = network.process_with_exciter(0.0f, 0.0f, e, 0.5f);
+        const StereoSample want = pieces.process_with_exciter(0.0f, 0.0f, e, 0.5f);
+        ASSERT_EQ(got.left, want.left) << s;
+        ASSERT_EQ(got.right, want.right) << s;
+    }
+    EXPECT_TRUE(network.nodes[0].last_output != 0.0f) << "the sound never reached the output";
+}
+
 } // namespace
 } // namespace quorvin::dsp
