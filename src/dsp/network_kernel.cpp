@@ -23,7 +23,7 @@ namespace quorvin::dsp {
 namespace {
 
 // Every function below that takes or gives a vector is inlined (the lambdas
-// and the shared formulas too): the AVX2 version must never call a copy
+// and the shared formulas too): the AVX2 and AVX-512 versions must never call a copy
 // built without AVX, whose calling convention for vectors differs.
 constexpr std::size_t width = NodeLanes::count;
 
@@ -290,7 +290,7 @@ template <bool W>
 // Four floats from `low` and four from `high` as one vector of eight: a
 // load and an insert straight from memory. GCC would load both halves into
 // registers and join them with a shuffle, on the one port that the
-// transpositions' shuffles already keep busy. AVX2 only.
+// transpositions' shuffles already keep busy. AVX2 and wider only.
 [[gnu::always_inline]] inline F8 load_pair(const float* low, const float* high) {
 #if QUORVIN_X86_64 && defined(__GNUC__)
     F8 both;
@@ -304,7 +304,7 @@ template <bool W>
 }
 
 // The first `count` lanes of `row` into `to`, the memory past them left
-// alone (and never touched: a masked store). AVX2 only.
+// alone (and never touched: a masked store). AVX2 and wider only.
 [[gnu::always_inline]] inline void store_first(float* to, F8 row, std::size_t count) {
 #if QUORVIN_X86_64 && defined(__GNUC__)
     const I8 mask = I8{0, 1, 2, 3, 4, 5, 6, 7} < static_cast<int32_t>(count);
@@ -1193,32 +1193,57 @@ std::size_t run_baseline(FeedbackNetwork& network, NodeLanes& lanes, const Netwo
                                              const NetworkRun& run) {
     return run_network<true>(network, lanes, run);
 }
+
+// Again 256-bit vectors, now with 32 of them and comparisons into mask
+// registers, so that fewer values wait on the stack and a selection is one
+// instruction. AVX-512 brings fused multiply-add along: the build keeps
+// this file from contracting anything, so the results stay the baseline's.
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq,avx512bw,prefer-vector-width=256")]] std::size_t
+run_avx512(FeedbackNetwork& network, NodeLanes& lanes, const NetworkRun& run) {
+    return run_network<true>(network, lanes, run);
+}
 #endif
 
 } // namespace
 
-bool cpu_has_avx2() {
+bool cpu_runs(KernelIsa isa) {
 #if QUORVIN_X86_64 && defined(__GNUC__)
-    static const bool has = [] {
+    // GCC's checks include the operating system's saving of the registers.
+    static const bool avx2 = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
-    return has;
-#else
+    static const bool avx512 = [] {
+        __builtin_cpu_init();
+        return avx2 && __builtin_cpu_supports("avx512f") != 0 &&
+               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&
+               __builtin_cpu_supports("avx512bw") != 0;
+    }();
+    switch (isa) {
+    case KernelIsa::Baseline:
+        return true;
+    case KernelIsa::Avx2:
+        return avx2;
+    case KernelIsa::Avx512:
+        return avx512;
+    }
     return false;
+#else
+    return isa == KernelIsa::Baseline;
 #endif
 }
 
 NetworkKernel network_kernel(KernelIsa isa) {
 #if QUORVIN_X86_64 && defined(__GNUC__)
-    if (isa == KernelIsa::Avx2 && cpu_has_avx2()) return run_avx2;
+    if (isa == KernelIsa::Avx512 && cpu_runs(KernelIsa::Avx512)) return run_avx512;
+    if (isa != KernelIsa::Baseline && cpu_runs(KernelIsa::Avx2)) return run_avx2;
 #endif
     (void)isa;
     return run_baseline;
 }
 
 NetworkKernel select_network_kernel() {
-    return network_kernel(cpu_has_avx2() ? KernelIsa::Avx2 : KernelIsa::Baseline);
+    return network_kernel(KernelIsa::Avx512);
 }
 
 } // namespace quorvin::dsp

@@ -74,15 +74,18 @@ struct NetworkRun {
 
 // Runs the network over `run.frames` samples from the lanes' state and
 // returns how many it ran (fewer only where it stopped early). One
-// version runs on any x86-64, one uses AVX2; both give the same results bit
-// for bit.
+// version runs on any x86-64, one uses AVX2, one AVX-512 (on the same
+// eight-lane vectors, with twice the registers and mask registers); all give
+// the same results bit for bit.
 using NetworkKernel = std::size_t (*)(FeedbackNetwork& network, NodeLanes& lanes,
                                       const NetworkRun& run);
-enum class KernelIsa : uint8_t { Baseline, Avx2 };
+enum class KernelIsa : uint8_t { Baseline, Avx2, Avx512 };
 
-// Whether this processor (and its operating system) runs AVX2; asked once.
-bool cpu_has_avx2();
-// The version for `isa`, or the baseline where the processor lacks it.
+// Whether this processor (and its operating system) runs the version for
+// `isa`; asked once.
+bool cpu_runs(KernelIsa isa);
+// The version for `isa`, or the widest narrower one where the processor
+// lacks it.
 NetworkKernel network_kernel(KernelIsa isa);
 // The fastest version this processor runs.
 NetworkKernel select_network_kernel();

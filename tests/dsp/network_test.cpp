@@ -21,6 +21,10 @@ using testing::last_written;
 // Small lines keep these tests fast; the routing does not depend on the length.
 constexpr std::size_t line_length = 4096;
 
+// Every version of the network's kernel; one the processor lacks runs as the
+// widest it has.
+constexpr KernelIsa every_isa[] = {KernelIsa::Baseline, KernelIsa::Avx2, KernelIsa::Avx512};
+
 // Every node reduced to a one-sample delay so that what a node is fed shows
 // up unchanged in its delay line and, one call later, at its output.
 FeedbackNetwork plain_network(std::size_t node_count) {
@@ -403,7 +407,7 @@ TEST(FeedbackNetwork, BlocksEqualTheRecipeOnEveryProcessorPath) {
     for (const auto& [short_delays, all_on, zero_rate] :
          {Case{true, false, false}, Case{false, false, false}, Case{true, true, false},
           Case{false, true, false}, Case{false, false, true}}) {
-        for (const KernelIsa isa : {KernelIsa::Baseline, KernelIsa::Avx2}) {
+        for (const KernelIsa isa : every_isa) {
             auto base_delay = [short_delays](std::size_t k) {
                 if (short_delays)
                     return k == 0 ? 1.0f : k == 1 ? 2.75f : 9.3f * static_cast<float>(k * k);
@@ -548,51 +552,51 @@ TEST(FeedbackNetwork, BlocksEqualTheRecipeOnEveryProcessorPath) {
 TEST(FeedbackNetwork, LongBlocksReadLinesRightOnceTheyComeRound) {
     // With blocks of 1152 samples (nine pieces of 128) the lines come round
     // at the last sample of a piece.
-    using Case = std::pair<KernelIsa, int>;
-    for (const auto& [isa, frames] :
-         {Case{KernelIsa::Baseline, 1000}, Case{KernelIsa::Avx2, 1000},
-          Case{KernelIsa::Baseline, 1152}, Case{KernelIsa::Avx2, 1152}}) {
-        auto build = [&] {
-            FeedbackNetwork network(line_length);
-            network.set_sample_rate(48000.0f);
-            network.set_num_nodes(8);
-            network.set_stereo_spread(0.5f);
-            network.feedback = 0.9f;
-            for (std::size_t k = 0; k < 8; ++k) {
-                Node& node = network.nodes[k];
-                node.delay.set_delay_samples(150.0f + 311.3f * static_cast<float>(k));
-                node.filter.set_cutoff(3000.0f);
-                node.drive.drive_type = Drive::Soft;
-                node.drive.amount = 0.5f;
-            }
-            network.reset();
-            return network;
-        };
-        FeedbackNetwork network = build();
-        network.kernel = network_kernel(isa);
-        FeedbackNetwork reference = build();
-        std::vector<float> in_l(frames), in_r(frames), e(frames, 0.0f);
-        std::vector<float> out_l(frames), out_r(frames);
-        uint32_t noise = 5;
-        for (int s = 0; s < 3 * static_cast<int>(line_length); s += frames) {
-            for (int i = 0; i < frames; ++i) {
-                noise = noise * 1103515245u + 12345u;
-                in_l[i] = static_cast<float>(noise >> 8) * 0x1p-24f - 0.5f;
-                in_r[i] = 0.25f * std::sin(0.01f * static_cast<float>(s + i));
-            }
-            network.process_block({.in_left = in_l.data(),
-                                   .in_right = in_r.data(),
-                                   .exciter = e.data(),
-                                   .out_left = out_l.data(),
-                                   .out_right = out_r.data(),
-                                   .frames = static_cast<std::size_t>(frames),
-                                   .exciter_spread = 0.0f});
-            for (int i = 0; i < frames; ++i) {
-                const StereoSample want = literal_sample(reference, in_l[i], in_r[i], 0.0f, 0.0f);
-                ASSERT_EQ(out_l[i], want.left) << "sample " << s + i << " of blocks of " << frames
-                                               << ", path " << static_cast<int>(isa);
-                ASSERT_EQ(out_r[i], want.right) << "sample " << s + i << " of blocks of " << frames
-                                                << ", path " << static_cast<int>(isa);
+    for (const int frames : {1000, 1152}) {
+        for (const KernelIsa isa : every_isa) {
+            auto build = [&] {
+                FeedbackNetwork network(line_length);
+                network.set_sample_rate(48000.0f);
+                network.set_num_nodes(8);
+                network.set_stereo_spread(0.5f);
+                network.feedback = 0.9f;
+                for (std::size_t k = 0; k < 8; ++k) {
+                    Node& node = network.nodes[k];
+                    node.delay.set_delay_samples(150.0f + 311.3f * static_cast<float>(k));
+                    node.filter.set_cutoff(3000.0f);
+                    node.drive.drive_type = Drive::Soft;
+                    node.drive.amount = 0.5f;
+                }
+                network.reset();
+                return network;
+            };
+            FeedbackNetwork network = build();
+            network.kernel = network_kernel(isa);
+            FeedbackNetwork reference = build();
+            std::vector<float> in_l(frames), in_r(frames), e(frames, 0.0f);
+            std::vector<float> out_l(frames), out_r(frames);
+            uint32_t noise = 5;
+            for (int s = 0; s < 3 * static_cast<int>(line_length); s += frames) {
+                for (int i = 0; i < frames; ++i) {
+                    noise = noise * 1103515245u + 12345u;
+                    in_l[i] = static_cast<float>(noise >> 8) * 0x1p-24f - 0.5f;
+                    in_r[i] = 0.25f * std::sin(0.01f * static_cast<float>(s + i));
+                }
+                network.process_block({.in_left = in_l.data(),
+                                       .in_right = in_r.data(),
+                                       .exciter = e.data(),
+                                       .out_left = out_l.data(),
+                                       .out_right = out_r.data(),
+                                       .frames = static_cast<std::size_t>(frames),
+                                       .exciter_spread = 0.0f});
+                for (int i = 0; i < frames; ++i) {
+                    const StereoSample want =
+                        literal_sample(reference, in_l[i], in_r[i], 0.0f, 0.0f);
+                    ASSERT_EQ(out_l[i], want.left) << "sample " << s + i << " of blocks of "
+                                                   << frames << ", path " << static_cast<int>(isa);
+                    ASSERT_EQ(out_r[i], want.right) << "sample " << s + i << " of blocks of "
+                                                    << frames << ", path " << static_cast<int>(isa);
+                }
             }
         }
     }
@@ -607,7 +611,7 @@ TEST(FeedbackNetwork, BlocksStopAndClearWhereSingleSamplesDo) {
     };
     for (const Case c : {Case{8, HUGE_VALF, false, 0.6f}, Case{8, 0.004f, true, 1.0f},
                          Case{5, 0.01f, false, 0.0f}}) {
-        for (const KernelIsa isa : {KernelIsa::Baseline, KernelIsa::Avx2}) {
+        for (const KernelIsa isa : every_isa) {
             auto build = [&] {
                 FeedbackNetwork network(line_length);
                 network.set_sample_rate(48000.0f);
@@ -721,7 +725,7 @@ TEST(FeedbackNetwork, BlocksStopAndClearWhereSingleSamplesDo) {
 TEST(FeedbackNetwork, SilenceIsClearedOnceTheWritesAreQuietLongerThanTheReadsReach) {
     constexpr float delay = 20.0f;
     constexpr int total = 80;
-    for (const KernelIsa isa : {KernelIsa::Baseline, KernelIsa::Avx2}) {
+    for (const KernelIsa isa : every_isa) {
         for (int loud = 10; loud < 27; ++loud) {
             for (const int block : {1, 3, 8, 13, 17}) {
                 auto build = [&] {
