@@ -187,6 +187,13 @@ template <bool W>
     return select<W>(lt<W>(distance, I8{}), distance + length, distance);
 }
 
+// Where a lane is neither infinite nor NaN (on the bits).
+template <bool W>
+[[gnu::always_inline]] inline I8 finite(F8 x) {
+    const I8 magnitude = reinterpret_cast<I8>(float_to_bits(x) & 0x7fffffffu);
+    return magnitude < 0x7f800000;
+}
+
 // Where `count` steps on from `position` (fewer than the line's length)
 // pass the line's origin: where the origin lies within them.
 template <bool W>
@@ -465,6 +472,12 @@ template <bool W>
 template <bool W>
 struct Feed {
     F8 gains[width]; // rows of the matrix
+    // All ones but in lane i: a node is not fed its own output (with a
+    // gain of 0, that would still carry a NaN or an infinity over).
+    U8 not_own[width];
+    // Whether every source of the samples being fed is finite, so that
+    // its own zero gain adds exactly 0 to a node and needs no mask.
+    bool sources_finite = true;
     I8 left_in, right_in;
     float inv_n, n_float, spread;
     std::size_t n;
@@ -545,14 +558,24 @@ struct Feed {
         if constexpr (W) {
             // Each source broadcast straight from memory: one instruction,
             // where taking it out of the register costs three.
-            for_nodes(
-                n, [&](std::size_t i) __attribute__((always_inline)) {
+            if (sources_finite) {
+                for_nodes(
+                    n, [&](std::size_t i) __attribute__((always_inline)) {
+                        const float x = last[i];
+                        acc += (gains[i] * F8{x, x, x, x, x, x, x, x}) * fbe_lanes;
+                    });
+            } else {
+                for (std::size_t i = 0; i < n; ++i) {
                     const float x = last[i];
-                    acc += (gains[i] * F8{x, x, x, x, x, x, x, x}) * fbe_lanes;
-                });
+                    const F8 term = (gains[i] * F8{x, x, x, x, x, x, x, x}) * fbe_lanes;
+                    acc += bits_to_float(float_to_bits(term) & not_own[i]);
+                }
+            }
         } else {
-            for (std::size_t i = 0; i < n; ++i)
-                acc += (gains[i] * splat<W>(last[i])) * fbe_lanes;
+            for (std::size_t i = 0; i < n; ++i) {
+                const F8 term = (gains[i] * splat<W>(last[i])) * fbe_lanes;
+                acc += sources_finite ? term : bits_to_float(float_to_bits(term) & not_own[i]);
+            }
         }
         // The inputs go to the routed nodes; elsewhere 0 is added, which
         // leaves the sum as it is: a sum that starts at +0 is never -0.
@@ -618,8 +641,11 @@ template <bool W>
         soft_shaper[k] = lanes.drive[k].plain_soft(1.0f) ? -1 : 0;
         bypassed[k] = lanes.amount[k] < 0.001f ? -1 : 0;
     }
-    for (std::size_t i = 0; i < width; ++i)
+    for (std::size_t i = 0; i < width; ++i) {
         feed.gains[i] = load<F8>(net.matrix.gains[i].data());
+        for (std::size_t k = 0; k < width; ++k)
+            feed.not_own[i][k] = k == i ? 0u : ~0u;
+    }
     feed.n = n;
     feed.inv_n = 1.0f / static_cast<float>(n);
     feed.n_float = static_cast<float>(n);
@@ -864,6 +890,7 @@ template <bool W>
     {
         alignas(32) float before[width];
         store(before, last);
+        feed.sources_finite = !any(active & ~finite<W>(last));
         feed.take(run, 0, 1);
         write(feed(net, run, 0, 0, before));
         settle();
@@ -1086,6 +1113,8 @@ template <bool W>
             for (std::size_t j = count; j < width; ++j)
                 outs[j] = F8{};
             const PanSums sums = pan_sums<W>(outs, pans, n, floor_bits);
+            // An output that is not finite leaves its pan sum so too.
+            feed.sources_finite = !any(~finite<W>(sums.left));
             const F8 out_left = normalization * sums.left;
             const F8 out_right = normalization * sums.right;
             const unsigned over =
@@ -1124,18 +1153,9 @@ template <bool W>
                 const std::size_t at = start + s;
                 const float* const out = reinterpret_cast<const float*>(outs + j);
                 last = outs[j];
-                if (j == stop) {
-                    // Stops here: everything a later sample of the sub-block
-                    // moved goes back to where this one left it.
-                    done = at + 1;
-                    ic1 = ic1_after[s];
-                    ic2 = ic2_after[s];
-                    mute_gain = mute_after(j);
-                    if (run.delays != nullptr) delay = delay_at(at, delay);
-                    if (run.cutoffs != nullptr) tune_at(at);
-                    ended = true;
-                    break;
-                }
+                // A run that stops after this sample still clears its silence.
+                const bool stops = j == stop;
+                if (stops) done = at + 1;
                 // Silence: every active node quiet for longer than its read
                 // reaches back, its filter and output below the floor, and
                 // still something to clear. Cleared before the next sample,
@@ -1162,7 +1182,7 @@ template <bool W>
                         if (run.cutoffs != nullptr) tune_at(at);
                         read_pos = select<W>(active, origin, read_pos);
                         wrapped = select<W>(active, I8{}, wrapped);
-                        if (at + 1 < run.frames) {
+                        if (!stops && at + 1 < run.frames) {
                             alignas(32) float cleared[width];
                             store(cleared, last);
                             write(feed(net, run, at + 1, j, cleared));
@@ -1171,6 +1191,17 @@ template <bool W>
                         ended = true;
                         break;
                     }
+                }
+                if (stops) {
+                    // Stops here: everything a later sample of the sub-block
+                    // moved goes back to where this one left it.
+                    ic1 = ic1_after[s];
+                    ic2 = ic2_after[s];
+                    mute_gain = mute_after(j);
+                    if (run.delays != nullptr) delay = delay_at(at, delay);
+                    if (run.cutoffs != nullptr) tune_at(at);
+                    ended = true;
+                    break;
                 }
                 if (at + 1 < run.frames) write(feed(net, run, at + 1, j, out));
             }
