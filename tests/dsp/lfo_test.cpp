@@ -191,5 +191,35 @@ TEST(Lfo, ManyAdvancesAtOnceLeaveWhatSingleStepsLeaveBitForBit) {
     }
 }
 
+TEST(Lfo, RandomPlansJumpAheadExactlyAsTheyStep) {
+    // Random frequencies (over and beyond the owner's range), rates, shapes, phases anywhere
+    // in [0, 1) and counts of any size; the reference takes every step alone.
+    std::mt19937 random(29);
+    auto uniform = [&] { return static_cast<float>(random() >> 8) * 0x1p-24f; };
+    const float rates[] = {22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f};
+    auto bits = [](float x) { return std::bit_cast<uint32_t>(x); };
+    for (int trial = 0; trial < 300; ++trial) {
+        Lfo stepped;
+        stepped.frequency = 0.005f * std::exp2(uniform() * 15.0f);
+        stepped.sample_rate = rates[random() % std::size(rates)];
+        stepped.shape = static_cast<uint8_t>(random() % 5);
+        stepped.phase =
+            random() % 4 == 0 ? std::ldexp(uniform(), -static_cast<int>(random() % 40)) : uniform();
+        stepped.seed = random() | 1u;
+        Lfo jumped = stepped;
+        for (int chunk = 0; chunk < 20; ++chunk) {
+            const uint32_t count = random() % 3 == 0 ? random() % 9 : random() % 3000;
+            for (uint32_t i = 0; i < count; ++i)
+                stepped.advance();
+            jumped.advance(count);
+            ASSERT_EQ(bits(jumped.phase), bits(stepped.phase))
+                << "trial " << trial << ": " << stepped.frequency << " Hz at "
+                << stepped.sample_rate << ", chunk " << chunk << " of " << count;
+            ASSERT_EQ(bits(jumped.held_value), bits(stepped.held_value)) << trial;
+            ASSERT_EQ(jumped.seed, stepped.seed) << trial;
+        }
+    }
+}
+
 } // namespace
 } // namespace quorvin::dsp

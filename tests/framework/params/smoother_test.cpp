@@ -88,6 +88,23 @@ TEST(Smoother, NewTargetMidGlideStartsFromTheCurrentValue) {
     EXPECT_EQ(smoother.next(), 42.0f);
 }
 
+// One block of `count` values from `blocked` against as many single steps of `stepped`: the
+// same values and the same state after them, bit for bit.
+::testing::AssertionResult block_equals_steps(fw::Smoother& blocked, fw::Smoother& stepped,
+                                              std::vector<float>& values, uint32_t count) {
+    blocked.next_block(values.data(), count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const float want = stepped.next();
+        if (std::bit_cast<uint32_t>(values[i]) != std::bit_cast<uint32_t>(want))
+            return ::testing::AssertionFailure()
+                   << "step " << i << ": " << values[i] << " instead of " << want;
+    }
+    if (blocked.steps_left() != stepped.steps_left() ||
+        std::bit_cast<uint32_t>(blocked.current()) != std::bit_cast<uint32_t>(stepped.current()))
+        return ::testing::AssertionFailure() << "the state after the block differs";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(Smoother, BlocksGiveExactlyWhatSingleStepsGive) {
     // Blocks shorter and longer than the glide, empty ones, retargets and resets between
     // blocks, in both styles; the reference takes one step at a time.
@@ -108,14 +125,33 @@ TEST(Smoother, BlocksGiveExactlyWhatSingleStepsGive) {
                 blocked.reset(0.7f);
             }
             const uint32_t count = random() % 4 == 0 ? random() % 3 : random() % 300;
-            blocked.next_block(values.data(), count);
-            for (uint32_t i = 0; i < count; ++i) {
-                const float want = stepped.next();
-                ASSERT_EQ(std::bit_cast<uint32_t>(values[i]), std::bit_cast<uint32_t>(want))
-                    << "block " << block << ", step " << i;
+            ASSERT_TRUE(block_equals_steps(blocked, stepped, values, count)) << "block " << block;
+        }
+    }
+}
+
+TEST(Smoother, RandomGlidesInBlocksGiveWhatSingleStepsGive) {
+    // Glides of random length (none, one step and many) toward random targets of either sign
+    // and 0, retargeted mid-glide, in blocks of any size, in every style.
+    std::mt19937 random(11);
+    const float targets[] = {0.0f, -1.0f, 1e-6f, 0.5f, 3.0f, -250.0f, 20000.0f};
+    for (const fw::Smoothing smoothing :
+         {fw::Smoothing::none(), fw::Smoothing::exponential(0.3f),
+          fw::Smoothing::exponential(20.0f), fw::Smoothing::logarithmic(0.05f),
+          fw::Smoothing::logarithmic(7.0f)}) {
+        fw::Smoother stepped(smoothing, 1.0f);
+        fw::Smoother blocked(smoothing, 1.0f);
+        std::vector<float> values(1200);
+        for (int block = 0; block < 600; ++block) {
+            if (random() % 3 == 0) {
+                const float rate = random() % 2 == 0 ? 44100.0f : 96000.0f;
+                const float target = targets[random() % std::size(targets)] *
+                                     (1.0f + static_cast<float>(random() % 1000) * 1e-3f);
+                stepped.set_target(rate, target);
+                blocked.set_target(rate, target);
             }
-            ASSERT_EQ(blocked.steps_left(), stepped.steps_left());
-            ASSERT_EQ(blocked.current(), stepped.current());
+            const uint32_t count = random() % 4 == 0 ? random() % 3 : random() % 1200;
+            ASSERT_TRUE(block_equals_steps(blocked, stepped, values, count)) << "block " << block;
         }
     }
 }
