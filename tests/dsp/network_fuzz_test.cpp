@@ -107,6 +107,10 @@ void configure(FeedbackNetwork& net, Random& r, std::size_t line) {
     net.feedback = r.chance(5) ? r.pick({0.0f, 1.0f, 1.5f}) : r.between(0.0f, 1.5f);
     net.damping = r.chance(4) ? 0.0f : r.uniform();
     net.normalization = r.chance(8) ? r.between(0.0f, 2.0f) : net.normalization;
+    // Freeze glides of any length, some over within a run.
+    net.freeze_ramp_length =
+        r.chance(2) ? r.pick({1.0f, 2.0f, 7.0f, 100.0f}) : r.between(0.0f, 5000.0f);
+    net.partial_freeze_level = r.between(0.0f, 1.2f);
     if (r.chance(3)) {
         for (std::size_t i = 0; i < 8; ++i)
             for (std::size_t j = 0; j < 8; ++j)
@@ -125,6 +129,8 @@ void configure(FeedbackNetwork& net, Random& r, std::size_t line) {
         node.set_output_gain(r.chance(6) ? r.pick({0.0f, -1.0f, 2.0f}) : r.between(0.2f, 1.2f));
         node.invert = r.chance(3);
         node.mute = r.chance(6);
+        // Mute slews that settle at once, quickly or never.
+        if (r.chance(4)) node.mute_coef = r.pick({1.0f, 0.5f, 0.01f, 1e-7f, 0.0f});
     }
     net.reset();
 }
@@ -140,6 +146,7 @@ bool apply_between_runs(FeedbackNetwork& net, Random r, std::size_t line) {
         net.set_num_nodes(2 + r.below(7));
         break;
     case 2:
+    case 9:
         net.set_freeze_mode(static_cast<uint8_t>(r.below(5)));
         break;
     case 3: {

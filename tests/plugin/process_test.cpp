@@ -3,11 +3,14 @@
 #include "params/enums.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace plugin_test {
@@ -525,6 +528,84 @@ TEST(ProcessPieces, IdleBlocksKeepTimeExactlyLikeOneSampleBlocks) {
                     << "target " << to_index(c.target) << ", depth " << c.depth << ", block " << b
                     << ", sample " << s;
                 ASSERT_EQ(got.right[s], expected.right[s]) << s;
+            }
+        }
+    }
+}
+
+// Random settings of every parameter, host blocks of random length, notes anywhere in them,
+// sound and long silences in turn, settings changed between blocks: a block taken whole sounds
+// exactly like one sample at a time, through the pieces, the LFO's moves and the idle path.
+// QUORVIN_PROCESS_FUZZ_SEEDS (environment) runs more settings than CI takes.
+TEST(ProcessPieces, RandomSettingsSoundExactlyLikeOneSampleBlocks) {
+    const char* more = std::getenv("QUORVIN_PROCESS_FUZZ_SEEDS");
+    const int seeds = more != nullptr ? std::atoi(more) : 6;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        std::mt19937 random(static_cast<uint32_t>(seed));
+        auto uniform = [&] { return static_cast<double>(random() >> 8) * 0x1p-24; };
+        // Every parameter at random, the same in both instances; some settings die away.
+        auto randomise = [&](quorvin::Quorvin& a, quorvin::Quorvin& b, bool fading) {
+            const fw::ParamMap map_a = a.shared_params->param_map();
+            const fw::ParamMap map_b = b.shared_params->param_map();
+            for (std::size_t i = 0; i < map_a.size(); ++i) {
+                if (random() % 3 != 0) continue;
+                const double value = uniform();
+                // Snapped, as a state load does: some settings are read once per block, so
+                // a glide would move them at other times in the two.
+                for (fw::Param* param : {map_a[i].param, map_b[i].param}) {
+                    param->set_normalized(value);
+                    param->reset_smoother();
+                }
+            }
+            if (fading) {
+                std::array<double, quorvin::params::node_param_groups> delays_ms;
+                for (double& ms : delays_ms)
+                    ms = 1.0 + 4.0 * uniform();
+                for (quorvin::Quorvin* plugin : {&a, &b}) {
+                    quorvin::params::QuorvinParams& p = *plugin->shared_params;
+                    set(p.global_fb, 0.3);
+                    set(p.freeze_mode, to_index(FreezeModeParam::Off));
+                    for (std::size_t k = 0; k < delays_ms.size(); ++k)
+                        set(p.nodes[k].delay_ms, delays_ms[k]);
+                }
+            }
+        };
+        auto whole = four_node_plugin();
+        auto single = four_node_plugin();
+        randomise(*whole, *single, random() % 2 == 0);
+        float t = 0.0f;
+        for (int b = 0; b < 14; ++b) {
+            if (random() % 4 == 0) randomise(*whole, *single, random() % 2 == 0);
+            const uint32_t lengths[] = {1, 7, 8, 9, 31, 32, 33, 127, 128, 129, 512, 1000};
+            const uint32_t block =
+                random() % 2 == 0 ? lengths[random() % std::size(lengths)] : 1 + random() % 1200;
+            // Sound, or silence long enough for the network to fall idle.
+            const float level = random() % 3 == 0 ? 0.3f : 0.0f;
+            StereoBlock got(block);
+            for (uint32_t s = 0; s < block; ++s, t += 1.0f) {
+                got.left[s] = level * std::sin(0.05f * t);
+                got.right[s] = level * std::sin(0.031f * t);
+            }
+            std::vector<fw::NoteEvent> events;
+            for (uint32_t n = random() % 3; n > 0; --n) {
+                const bool on = random() % 2 == 0;
+                events.push_back({on ? fw::NoteEventKind::NoteOn : fw::NoteEventKind::NoteOff,
+                                  static_cast<uint32_t>(random() % block),
+                                  static_cast<uint8_t>(40 + random() % 40), on ? 0.8f : 0.0f, 0});
+            }
+            std::sort(
+                events.begin(), events.end(),
+                [](const fw::NoteEvent& x, const fw::NoteEvent& y) { return x.timing < y.timing; });
+            const StereoBlock expected =
+                process_whole_and_sample_by_sample(*whole, *single, got, events);
+            for (uint32_t s = 0; s < block; ++s) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(got.left[s]),
+                          std::bit_cast<uint32_t>(expected.left[s]))
+                    << "seed " << seed << ", block " << b << " of " << block << ", sample " << s
+                    << ": " << got.left[s] << " instead of " << expected.left[s];
+                ASSERT_EQ(std::bit_cast<uint32_t>(got.right[s]),
+                          std::bit_cast<uint32_t>(expected.right[s]))
+                    << "seed " << seed << ", block " << b << ", sample " << s;
             }
         }
     }
