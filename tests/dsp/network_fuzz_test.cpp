@@ -236,7 +236,9 @@ struct Recipe {
     }
 };
 
-enum class Sound : uint8_t { Zero, Tiny, Quiet, Normal, Loud, Huge, Bad };
+// Tiny: below the silence floor; AtFloor: on both sides of it; Subnormal: below the
+// smallest normal float.
+enum class Sound : uint8_t { Zero, Tiny, Quiet, Normal, Loud, Huge, Bad, AtFloor, Subnormal };
 
 struct RunData {
     std::vector<float> in_l, in_r, e, cutoffs, delays, feedbacks;
@@ -256,7 +258,7 @@ RunData random_run(Random& r, std::size_t frames, Sound sound, std::size_t line,
     d.in_l.resize(frames);
     d.in_r.resize(frames);
     d.e.assign(frames, 0.0f);
-    const float levels[] = {0.0f, 1e-33f, 1e-4f, 0.5f, 40.0f, 1e30f, 0.5f};
+    const float levels[] = {0.0f, 1e-33f, 1e-4f, 0.5f, 40.0f, 1e30f, 0.5f, 4e-30f, 1e-39f};
     const float level = levels[static_cast<int>(sound)];
     const bool right_silent = r.chance(3);
     for (std::size_t i = 0; i < frames; ++i) {
@@ -395,9 +397,10 @@ std::string run_seed(uint64_t seed, int runs) {
     for (int run = 0; run < runs; ++run) {
         if (r.chance(3)) {
             // Long stretches of silence, so that clears and silent passes happen.
-            static constexpr Sound sounds[] = {
-                Sound::Zero,   Sound::Zero,   Sound::Zero, Sound::Tiny, Sound::Quiet,
-                Sound::Normal, Sound::Normal, Sound::Loud, Sound::Huge, Sound::Bad};
+            static constexpr Sound sounds[] = {Sound::Zero,   Sound::Zero,    Sound::Zero,
+                                               Sound::Tiny,   Sound::Quiet,   Sound::Normal,
+                                               Sound::Normal, Sound::Loud,    Sound::Huge,
+                                               Sound::Bad,    Sound::AtFloor, Sound::Subnormal};
             sound = r.pick(sounds);
         }
         if (r.chance(3)) {
