@@ -534,9 +534,9 @@ TEST(ProcessPieces, IdleBlocksKeepTimeExactlyLikeOneSampleBlocks) {
 }
 
 // Random settings of every parameter, host blocks of random length, notes anywhere in them,
-// sound and long silences in turn, settings changed between blocks: a block taken whole sounds
-// exactly like one sample at a time, through the pieces, the LFO's moves and the idle path.
-// QUORVIN_PROCESS_FUZZ_SEEDS (environment) runs more settings than CI takes.
+// sound, long silences and samples beyond any sound in turn, settings changed between blocks: a
+// block taken whole sounds exactly like one sample at a time, through the pieces, the LFO's moves
+// and the idle path. QUORVIN_PROCESS_FUZZ_SEEDS (environment) runs more settings than CI takes.
 TEST(ProcessPieces, RandomSettingsSoundExactlyLikeOneSampleBlocks) {
     const char* more = std::getenv("QUORVIN_PROCESS_FUZZ_SEEDS");
     const int seeds = more != nullptr ? std::atoi(more) : 6;
@@ -581,10 +581,15 @@ TEST(ProcessPieces, RandomSettingsSoundExactlyLikeOneSampleBlocks) {
                 random() % 2 == 0 ? lengths[random() % std::size(lengths)] : 1 + random() % 1200;
             // Sound, or silence long enough for the network to fall idle.
             const float level = random() % 3 == 0 ? 0.3f : 0.0f;
+            // Now and then a sample no sound holds, which clears the engine.
+            const bool wild = random() % 6 == 0;
             StereoBlock got(block);
             for (uint32_t s = 0; s < block; ++s, t += 1.0f) {
                 got.left[s] = level * std::sin(0.05f * t);
                 got.right[s] = level * std::sin(0.031f * t);
+                if (wild && random() % 64 == 0)
+                    got.left[s] =
+                        random() % 2 == 0 ? 3e30f : std::numeric_limits<float>::quiet_NaN();
             }
             std::vector<fw::NoteEvent> events;
             for (uint32_t n = random() % 3; n > 0; --n) {
