@@ -109,6 +109,22 @@ LoadResult<std::vector<float>> convert_rate(std::vector<float> samples, uint32_t
     return samples;
 }
 
+// Mono samples at `rate` brought to `target` and kept as a sample of the source's `channels`.
+LoadResult<LoadedSample> converted_sample(std::vector<float> samples, uint32_t rate,
+                                          uint32_t target, std::string name, uint16_t channels) {
+    auto converted = convert_rate(std::move(samples), rate, target);
+    if (!converted) return converted.error();
+
+    LoadedSample sample;
+    sample.samples = std::move(converted).value();
+    sample.name = std::move(name);
+    sample.source_sample_rate = rate;
+    sample.sample_rate = target; // equal to the source rate when nothing was converted
+    sample.duration = duration_of(sample.samples.size(), sample.sample_rate);
+    sample.channels = channels;
+    return sample;
+}
+
 LoadResult<LoadedSample> load_opened(Result<WavReader, std::string> opened, std::string_view name,
                                      uint32_t target) {
     if (!opened) return LoadError::file_not_found(std::string(name) + ": " + opened.error());
@@ -117,17 +133,8 @@ LoadResult<LoadedSample> load_opened(Result<WavReader, std::string> opened, std:
     auto samples = read_all(reader);
     if (!samples) return samples.error();
     mix_to_mono(samples.value(), header.channels);
-    auto converted = convert_rate(std::move(samples).value(), header.sample_rate, target);
-    if (!converted) return converted.error();
-
-    LoadedSample sample;
-    sample.samples = std::move(converted).value();
-    sample.name = std::string(name);
-    sample.source_sample_rate = header.sample_rate;
-    sample.sample_rate = target; // equal to the source rate when nothing was converted
-    sample.duration = duration_of(sample.samples.size(), sample.sample_rate);
-    sample.channels = header.channels;
-    return sample;
+    return converted_sample(std::move(samples).value(), header.sample_rate, target,
+                            std::string(name), header.channels);
 }
 
 } // namespace
@@ -144,17 +151,7 @@ LoadResult<LoadedSample> SampleLoader::load_wav(std::unique_ptr<std::istream> st
 
 LoadResult<LoadedSample> SampleLoader::load_raw(std::vector<float> samples,
                                                 uint32_t sample_rate) const {
-    auto converted = convert_rate(std::move(samples), sample_rate, target_sample_rate);
-    if (!converted) return converted.error();
-
-    LoadedSample sample;
-    sample.samples = std::move(converted).value();
-    sample.name = "<raw>";
-    sample.source_sample_rate = sample_rate;
-    sample.sample_rate = target_sample_rate;
-    sample.duration = duration_of(sample.samples.size(), sample.sample_rate);
-    sample.channels = 1;
-    return sample;
+    return converted_sample(std::move(samples), sample_rate, target_sample_rate, "<raw>", 1);
 }
 
 LoadResult<std::vector<float>> SampleLoader::resample(std::span<const float> samples, uint32_t from,
