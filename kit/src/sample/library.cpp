@@ -151,13 +151,8 @@ void SampleLibrary::touch_recent(const std::string& id) {
 }
 
 void SampleLibrary::trim_cache() {
-    while (cache_.size() > max_cache_size_ && !recent_.empty()) {
-        const std::string oldest = recent_.front();
-        recent_.erase(recent_.begin());
-        cache_.erase(oldest);
-        if (const auto entry = samples_.find(oldest); entry != samples_.end())
-            entry->second.loaded = false;
-    }
+    while (cache_.size() > max_cache_size_ && !recent_.empty())
+        forget(std::string(recent_.front())); // a copy: forget erases the front it names
 }
 
 bool SampleLibrary::is_audio_file(const std::filesystem::path& path) {
