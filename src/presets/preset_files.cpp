@@ -4,6 +4,7 @@
 #include "presets/file_replace.h"
 #include "presets/open_file.h"
 #include "presets/preset_json.h"
+#include "text/path_text.h"
 
 #include <json/utf8.h>
 
@@ -105,63 +106,6 @@ std::string quoted(std::string_view text) {
 char ascii_upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
-
-#ifndef _WIN32
-// The bytes at `i` that begin a sequence but break off before it is complete (the maximal
-// subpart): one invalid sequence, however many of its bytes were right.
-size_t invalid_sequence_length(std::string_view bytes, size_t i) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    size_t expected = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        expected = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        expected = 2;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        expected = 3;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    }
-    size_t length = 1;
-    while (length <= expected && i + length < bytes.size()) {
-        const auto next = static_cast<unsigned char>(bytes[i + length]);
-        if (next < low || next > high) break;
-        low = 0x80;
-        high = 0xBF;
-        ++length;
-    }
-    return length;
-}
-
-// Each invalid sequence becomes one U+FFFD, so every entry gets a printable name.
-std::string lossy_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        size_t length = 0;
-        decode_at(bytes, i, length);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            i += invalid_sequence_length(bytes, i);
-        } else {
-            out.append(bytes.substr(i, length));
-            i += length;
-        }
-    }
-    return out;
-}
-#else
-// Unpaired surrogates become U+FFFD, so every entry gets a printable name.
-std::string lossy_utf8(std::wstring_view units) {
-    std::string out;
-    fw::json::append_utf16(out, units);
-    return out;
-}
-#endif
 
 // The stem of a file name carrying the preset extension, or nothing. A name whose only dot is
 // its first character has no extension.
@@ -297,7 +241,8 @@ std::vector<UserPresetEntry> list_user_presets_from(const std::function<FolderSt
         using Char = fs::path::value_type;
         const auto stem = preset_stem(std::basic_string_view<Char>(file_name.native()));
         if (!stem) continue;
-        entries.push_back({lossy_utf8(*stem), step.path});
+        // Each invalid sequence shows as one U+FFFD, so every entry gets a printable name.
+        entries.push_back({pellmor::text::path_text_lossy(fs::path(*stem)), step.path});
     }
 
     sort_by_display_name(entries);
