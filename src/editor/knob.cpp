@@ -92,6 +92,18 @@ void draw_arc_segment(ImDrawList& painter, float cx, float cy, float end, Color3
         segment(painter, points[j - 1], points[j], 2.0f, color);
 }
 
+void paint_knob_arcs(ImDrawList& draw, Vec2 center, float v, const Theme& theme) {
+    draw_arc_segment(draw, center.x, center.y, arc_end, to_color(theme.knob_track));
+    if (v > 0.0f)
+        draw_arc_segment(draw, center.x, center.y, value_angle(v), to_color(theme.knob_value));
+}
+
+void paint_knob_pointer(ImDrawList& draw, Vec2 center, float angle, const Theme& theme) {
+    const Vec2 p = polar(center, knob_pointer_radius, angle);
+    dot(draw, p, 4.0f, glow_color);
+    dot(draw, p, 2.5f, to_color(theme.text));
+}
+
 HeldValue held_value(fw::gui::Memory& memory, fw::gui::Id key, const fw::gui::Interaction& item,
                      float idle_value, float rate) {
     if (!item.dragging) {
@@ -135,12 +147,9 @@ void draw_knob_no_label(Ui& ui, fw::ParamSetter& setter, const fw::FloatParam& p
     if (!fw::gui::is_visible(item.rect)) return;
     ImDrawList& draw = painter();
     const Vec2 c = item.rect.center();
-    draw_arc_segment(draw, c.x, c.y, arc_end, to_color(theme.knob_track));
-    if (v > 0.0f) draw_arc_segment(draw, c.x, c.y, a, to_color(theme.knob_value));
+    paint_knob_arcs(draw, c, v, theme);
     paint_trail(draw, trail, now, c, accent);
-    const Vec2 p = polar(c, knob_pointer_radius, a);
-    dot(draw, p, 4.0f, glow_color);
-    dot(draw, p, 2.5f, to_color(theme.text));
+    paint_knob_pointer(draw, c, a, theme);
     centered_text(ui, draw, c,
                   cached_text(memory, param_text_key(param, "text"),
                               {std::bit_cast<uint32_t>(v), 0u},

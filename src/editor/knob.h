@@ -64,6 +64,12 @@ std::array<Vec2, arc_segments + 1> arc_points(float start, float step, Vec2 cent
 /// An arc of radius 18 from 3 pi / 4 to `end` as 32 segments of width 2.
 void draw_arc_segment(ImDrawList& painter, float cx, float cy, float end, Color32 color);
 
+/// A knob's track and, above zero, its value arc up to the normalised value `v`.
+void paint_knob_arcs(ImDrawList& draw, Vec2 center, float v, const Theme& theme);
+
+/// A knob's pointer at `angle`: a dot with a faint glow around it.
+void paint_knob_pointer(ImDrawList& draw, Vec2 center, float angle, const Theme& theme);
+
 /// The normalised value a held control drags. While the control is idle it is
 /// the parameter's value; from the drag's start it is the value at the start
 /// plus the pointer's motion alone (each frame clamped to 0..1), so a host that

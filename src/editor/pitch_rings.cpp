@@ -31,7 +31,6 @@ constexpr Color32 pitch_accent = Color32::hex(0xFB923C);
 constexpr Color32 fine_up_color = Color32::hex(0x50B450);
 constexpr Color32 fine_down_color = Color32::hex(0xB45050);
 constexpr Color32 note_color = Color32::hex(0xB4DCB4);
-constexpr Color32 glow_color = Color32::rgba(255, 255, 255, 25);
 
 constexpr int division_count = 14;
 constexpr int division_default = 5; // "1/4"
@@ -182,12 +181,8 @@ void draw_note_division_knob(Ui& ui, fw::ParamSetter& setter, const fw::EnumPara
     if (!fw::gui::is_visible(item.rect)) return;
     ImDrawList& draw = painter();
     const Vec2 c = item.rect.center();
-    draw_arc_segment(draw, c.x, c.y, arc_end, to_color(theme.knob_track));
-    const float a = value_angle(s);
-    if (s > 0.0f) draw_arc_segment(draw, c.x, c.y, a, to_color(theme.knob_value));
-    const Vec2 p = polar(c, knob_pointer_radius, a);
-    dot(draw, p, 4.0f, glow_color);
-    dot(draw, p, 2.5f, to_color(theme.text));
+    paint_knob_arcs(draw, c, s, theme);
+    paint_knob_pointer(draw, c, value_angle(s), theme);
     centered_text(ui, draw, c, params::display_name(params::from_index<params::NoteDivision>(idx)),
                   FontId::proportional(10.0f), to_color(theme.text_secondary));
 }
