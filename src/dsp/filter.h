@@ -55,13 +55,8 @@ struct MultiModeFilter {
             }
             CoefficientBatch c;
             batch_coefficients(cutoffs, reciprocal_rates, resonances, m, c);
-            for (std::size_t i = 0; i < m; ++i) {
-                MultiModeFilter& f = *group[i];
-                f.k = c.k[i];
-                f.a1 = c.a1[i];
-                f.a2 = c.a2[i];
-                f.a3 = c.a3[i];
-            }
+            for (std::size_t i = 0; i < m; ++i)
+                group[i]->take_coefficients(cutoffs[i], {c.k[i], c.a1[i], c.a2[i], c.a3[i]});
         }
     }
 
@@ -132,6 +127,23 @@ struct MultiModeFilter {
         return reciprocal_rate_;
     }
 
+    // The coefficients of a moved cutoff (clamped), worked out elsewhere
+    // exactly as set_cutoff would: stored, with what they were worked out
+    // from, so that a later set_cutoff back to the old cutoff recomputes them.
+    struct Coefficients {
+        float k, a1, a2, a3;
+    };
+    void take_coefficients(float moved_cutoff, const Coefficients& c) {
+        cutoff = moved_cutoff;
+        k = c.k;
+        a1 = c.a1;
+        a2 = c.a2;
+        a3 = c.a3;
+        tuned_cutoff_ = cutoff;
+        tuned_resonance_ = resonance;
+        tuned_rate_ = sample_rate;
+    }
+
     // Clamped to [0, 1]. Inline: the owner copies it in every block.
     void set_resonance(float value) {
         resonance = clamp_or_low(value, 0.0f, 1.0f);
@@ -162,10 +174,6 @@ struct MultiModeFilter {
     }
 
 private:
-    struct Coefficients {
-        float k, a1, a2, a3;
-    };
-
     // From the tangent g and the resonance.
     static Coefficients coefficients(float g, float resonance) {
         // Only a rate that is not positive gives a g outside [0, max]; it
@@ -193,14 +201,7 @@ private:
     void update_coefficients() {
         if (cutoff == tuned_cutoff_ && resonance == tuned_resonance_ && sample_rate == tuned_rate_)
             return;
-        const Coefficients c = coefficients(fast_tan(tangent_argument()), resonance);
-        k = c.k;
-        a1 = c.a1;
-        a2 = c.a2;
-        a3 = c.a3;
-        tuned_cutoff_ = cutoff;
-        tuned_resonance_ = resonance;
-        tuned_rate_ = sample_rate;
+        take_coefficients(cutoff, coefficients(fast_tan(tangent_argument()), resonance));
     }
 
     float reciprocal_rate_for_ = 44100.0f;

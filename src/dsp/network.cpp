@@ -232,13 +232,8 @@ void FeedbackNetwork::store_lanes(const NetworkRun& run) {
         node.filter.ic1eq = l.ic1[k];
         node.filter.ic2eq = l.ic2[k];
         if (run.delays != nullptr) node.delay.delay_samples = l.delay[k];
-        if (run.cutoffs != nullptr) {
-            node.filter.cutoff = l.cutoff[k];
-            node.filter.k = l.k[k];
-            node.filter.a1 = l.a1[k];
-            node.filter.a2 = l.a2[k];
-            node.filter.a3 = l.a3[k];
-        }
+        if (run.cutoffs != nullptr)
+            node.filter.take_coefficients(l.cutoff[k], {l.k[k], l.a1[k], l.a2[k], l.a3[k]});
         node.mute_gain = l.mute_gain[k];
         node.last_output = l.last_output[k];
     }

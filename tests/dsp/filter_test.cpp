@@ -210,6 +210,29 @@ TEST(MultiModeFilter, BatchedCutoffsEqualSettingEachFilter) {
     }
 }
 
+TEST(MultiModeFilter, CutoffSetBackAfterABatchedMoveTakesItsCoefficientsAgain) {
+    // A cutoff moved in a batch and then set back to where it was set alone: the
+    // coefficients are those of the cutoff set back, at every resonance and rate.
+    for (const float rate : {44100.0f, 96000.0f}) {
+        for (const float resonance : {0.0f, 0.7f}) {
+            MultiModeFilter own;
+            own.set_sample_rate(rate);
+            own.set_resonance(resonance);
+            own.set_cutoff(1500.0f);
+            MultiModeFilter moved = own;
+            MultiModeFilter* pointer = &moved;
+            const float up = 6000.0f;
+            MultiModeFilter::set_cutoffs(&pointer, &up, 1);
+            moved.set_cutoff(1500.0f);
+            for (auto field : {&MultiModeFilter::k, &MultiModeFilter::a1, &MultiModeFilter::a2,
+                               &MultiModeFilter::a3})
+                EXPECT_EQ(std::bit_cast<uint32_t>(moved.*field),
+                          std::bit_cast<uint32_t>(own.*field))
+                    << rate << " Hz, resonance " << resonance;
+        }
+    }
+}
+
 TEST(MultiModeFilter, TangentArgumentIsTheCorrectlyRoundedQuotient) {
     // pi × cutoff through the double reciprocal of the rate equals the float
     // division (the network divides where that is cheaper): every cutoff the

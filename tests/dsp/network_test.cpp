@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -38,6 +39,46 @@ FeedbackNetwork plain_network(std::size_t node_count) {
         node.filter.mode = MultiModeFilter::Off;
     network.reset();
     return network;
+}
+
+TEST(FeedbackNetwork, CutoffSetBackAfterARunMovedItTakesItsCoefficientsAgain) {
+    // A sounding run that moves every cutoff up, then each set back to where it was: the
+    // filters have the coefficients of the cutoff set back, on every processor path.
+    for (const KernelIsa isa : every_isa) {
+        FeedbackNetwork network(line_length);
+        network.kernel = network_kernel(isa);
+        network.set_sample_rate(48000.0f);
+        for (auto& node : network.nodes) {
+            node.filter.set_resonance(0.5f);
+            node.filter.set_cutoff(1000.0f);
+        }
+        constexpr std::size_t frames = 4;
+        const float in[frames] = {0.5f, 0.25f, 0.0f, 0.0f};
+        float out_l[frames];
+        float out_r[frames];
+        std::array<float, frames * FeedbackNetwork::max_nodes> cutoffs;
+        cutoffs.fill(4000.0f);
+        network.process_block({.in_left = in,
+                               .in_right = in,
+                               .exciter = in,
+                               .out_left = out_l,
+                               .out_right = out_r,
+                               .frames = frames,
+                               .exciter_spread = 1.0f,
+                               .cutoffs = cutoffs.data()});
+        ASSERT_EQ(network.nodes[0].filter.cutoff, 4000.0f);
+        MultiModeFilter own;
+        own.set_sample_rate(48000.0f);
+        own.set_resonance(0.5f);
+        own.set_cutoff(1000.0f);
+        for (std::size_t k = 0; k < network.num_nodes; ++k) {
+            MultiModeFilter& filter = network.nodes[k].filter;
+            filter.set_cutoff(1000.0f);
+            for (auto field : {&MultiModeFilter::k, &MultiModeFilter::a1, &MultiModeFilter::a2,
+                               &MultiModeFilter::a3})
+                EXPECT_EQ(filter.*field, own.*field) << "node " << k;
+        }
+    }
 }
 
 TEST(FeedbackNetwork, StartsWithFourNodesInASixthMesh) {

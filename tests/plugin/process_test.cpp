@@ -194,6 +194,29 @@ TEST_F(Process, NegativeSwingsUseTheApproximatePowerOfTwo) {
     EXPECT_FLOAT_EQ(plugin->network.nodes[0].filter.cutoff, 1000.0f);
 }
 
+TEST_F(Process, CutoffsTakeTheirOwnCoefficientsAgainOnceTheLfoStops) {
+    // A sample of cutoffs two octaves up, then none: the filters are back at their own
+    // cutoffs with those cutoffs' coefficients, not the last moved ones.
+    auto& mod = params().modulation;
+    set(mod.mod_shape, to_index(LfoShapeParam::Square));
+    set(mod.mod_target, to_index(ModulationTargetParam::FilterCutoffs));
+    set(mod.mod_depth, 1.0);
+    run(1);
+    ASSERT_FLOAT_EQ(plugin->network.nodes[1].filter.cutoff, 8000.0f);
+
+    set(mod.mod_depth, 0.0);
+    run(1);
+    const quorvin::dsp::MultiModeFilter& filter = plugin->network.nodes[1].filter;
+    quorvin::dsp::MultiModeFilter own;
+    own.set_sample_rate(filter.sample_rate);
+    own.set_resonance(filter.resonance);
+    own.set_cutoff(2000.0f);
+    EXPECT_FLOAT_EQ(filter.cutoff, 2000.0f);
+    for (auto field : {&quorvin::dsp::MultiModeFilter::k, &quorvin::dsp::MultiModeFilter::a1,
+                       &quorvin::dsp::MultiModeFilter::a2, &quorvin::dsp::MultiModeFilter::a3})
+        EXPECT_EQ(std::bit_cast<uint32_t>(filter.*field), std::bit_cast<uint32_t>(own.*field));
+}
+
 TEST_F(Process, DepthAtTheThresholdModulatesNothing) {
     auto& mod = params().modulation;
     set(mod.mod_shape, to_index(LfoShapeParam::Square));
