@@ -48,9 +48,8 @@ struct MultiModeFilter {
             for (std::size_t i = 0; i < m; ++i) {
                 MultiModeFilter& f = *group[i];
                 f.cutoff = clamp_cutoff(frequencies[start + i], f.sample_rate);
-                f.tangent_argument(); // refreshes the stored reciprocal
                 cutoffs[i] = f.cutoff;
-                reciprocal_rates[i] = f.reciprocal_rate_;
+                reciprocal_rates[i] = f.reciprocal_rate();
                 resonances[i] = f.resonance;
             }
             CoefficientBatch c;
@@ -121,9 +120,13 @@ struct MultiModeFilter {
         return static_cast<float>(static_cast<double>(omega) * reciprocal_rate);
     }
 
-    // 1 / sample_rate in double, as the cutoff's moves use it.
+    // 1 / sample_rate in double, as the cutoff's moves use it; worked out
+    // again only when the rate has changed.
     double reciprocal_rate() {
-        tangent_argument();
+        if (!(reciprocal_rate_for_ == sample_rate)) {
+            reciprocal_rate_ = 1.0 / static_cast<double>(sample_rate);
+            reciprocal_rate_for_ = sample_rate;
+        }
         return reciprocal_rate_;
     }
 
@@ -185,15 +188,8 @@ private:
         return {c.k, c.a1, c.a2, c.a3};
     }
 
-    // pi × cutoff / sample_rate through the stored reciprocal, refreshed
-    // when the rate has changed.
-    float tangent_argument() {
-        if (!(reciprocal_rate_for_ == sample_rate)) {
-            reciprocal_rate_ = 1.0 / static_cast<double>(sample_rate);
-            reciprocal_rate_for_ = sample_rate;
-        }
-        return tangent_argument(cutoff, reciprocal_rate_);
-    }
+    // pi × cutoff / sample_rate through the stored reciprocal.
+    float tangent_argument() { return tangent_argument(cutoff, reciprocal_rate()); }
 
     // The coefficients are a function of cutoff, resonance and rate alone,
     // so the tangent is taken only when one of them has moved since the last
