@@ -1,0 +1,89 @@
+#pragma once
+
+// Linked nodes: pairs of nodes whose delay times and cutoffs move together by
+// the same ratio. The pairs are kept in the hidden `node_links` parameter, one
+// bit per unordered pair; the editor keeps its working copy in a record of
+// its own in the GUI context's memory.
+
+#include "editor/frame.h"
+#include "framework/gui/style.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace fw::gui {
+class Memory;
+}
+
+namespace quorvin::editor {
+
+inline constexpr uint32_t link_node_count = 8;
+/// Every unordered pair of eight nodes.
+inline constexpr uint32_t max_connections = link_node_count * (link_node_count - 1) / 2;
+/// The bits of `node_links` that name pairs; the rest are ignored.
+inline constexpr uint32_t all_links_mask = (1u << max_connections) - 1u;
+
+/// The mask bit of the pair (a, b), a < b, counted in lexicographic order
+/// (0,1), (0,2), ..., (6,7).
+constexpr uint32_t link_bit(uint32_t a, uint32_t b) {
+    return (b - a - 1) + a * (15 - a) / 2;
+}
+
+/// The pair of mask bit `bit` (0..27), smaller index first.
+std::pair<uint32_t, uint32_t> link_pair(uint32_t bit);
+
+/// A node's hit box in the graph; edges count as inside.
+struct NodeRect {
+    fw::gui::Vec2 min;
+    fw::gui::Vec2 max;
+    bool contains(fw::gui::Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
+};
+
+/// The editor's working copy of the links, with the last seen delay and
+/// cutoff of every node, from which linked edits take their ratio.
+struct NodeLinkState {
+    std::optional<uint32_t> drag_source;                             // a link drag under way
+    std::array<std::optional<NodeRect>, link_node_count> node_rects; // as last drawn
+    std::array<bool, link_node_count> linked{};
+    std::array<float, link_node_count> last_delay_ms{};
+    std::array<float, link_node_count> last_filter_freq{};
+    std::array<std::pair<uint32_t, uint32_t>, max_connections> connections{};
+    uint32_t connection_count = 0;
+    bool initialised = false;
+    /// The `node_links` value these pairs were last read from or written to,
+    /// so that a value set from elsewhere (a host state load) is noticed.
+    uint32_t links_mask = 0;
+
+    /// Appends (a, b) unless it is stored in either order or all pairs are.
+    void add_connection(uint32_t a, uint32_t b);
+    /// Removes the first pair equal to (a, b) or (b, a); later pairs move down.
+    void remove_connection(uint32_t a, uint32_t b);
+    bool has_connection(uint32_t a, uint32_t b) const;
+    /// Marks every node that occurs in a stored pair, and only those.
+    void update_linked_flags();
+    /// The stored pairs as a `node_links` mask.
+    uint32_t mask() const;
+    /// Replaces the pairs by those of `mask` (bits above 27 ignored).
+    void set_pairs_from_mask(uint32_t mask);
+};
+
+/// The linked nodes among the first `n`, ascending.
+struct LinkedNodes {
+    std::array<uint32_t, link_node_count> index{};
+    uint32_t count = 0;
+};
+LinkedNodes linked_node_indices(const std::array<bool, link_node_count>& linked, uint32_t n);
+
+/// Makes the Nodes page drop its link record and read `node_links` afresh:
+/// called after a preset load or CLEAR has set the parameters. The rebuild
+/// waits one Nodes frame, so the values set meanwhile have landed.
+void clear_node_link_state(fw::gui::Memory& memory);
+inline void clear_node_link_state(Ui& ui) {
+    clear_node_link_state(ui.memory());
+}
+
+} // namespace quorvin::editor
