@@ -44,6 +44,12 @@ Interaction interact(Context& ctx, std::string_view id, Vec2 size, Sense sense) 
     const bool added = ImGui::ItemAdd(box, item);
     r.hovered = added && ImGui::ItemHoverable(box, item);
 
+    if (r.hovered && io.MouseReleased[ImGuiMouseButton_Right]) {
+        const float moved = io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Right];
+        r.secondary_clicked = moved <= drag_threshold * drag_threshold &&
+                              box.Contains(io.MouseClickedPos[ImGuiMouseButton_Right]);
+    }
+
     Memory& memory = ctx.memory();
     if (r.hovered && io.MouseClicked[ImGuiMouseButton_Left]) {
         ImGui::SetActiveID(item, window);

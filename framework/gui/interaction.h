@@ -27,6 +27,8 @@ enum class Sense : uint8_t { Click, ClickAndDrag };
 ///     delta) and ends on the release frame; these are separate events, and a
 ///     drag is never also a click. The start frame's delta is the whole motion
 ///     since the press, so no movement is lost below the threshold.
+/// A secondary click is the same with the right button, reported on its
+/// release over the item; it does not take the pointer from other items.
 /// An item holds the pointer from its press to the release: other items do not
 /// see it as hovering meanwhile, wherever it goes.
 struct Interaction {
@@ -35,6 +37,7 @@ struct Interaction {
     bool held = false; // pressed on this item, not yet released
     bool clicked = false;
     bool double_clicked = false;
+    bool secondary_clicked = false; // a right press and release on the item, not moved
     bool drag_started = false;
     bool dragging = false; // including the start frame
     bool drag_ended = false;

@@ -146,5 +146,31 @@ TEST(GuiInteraction, AnyClickIsAReleaseWithinTheThresholdOfAnyButtonAnywhere) {
     EXPECT_EQ(std::count(frames.begin(), frames.end(), true), 0) << "a drag is no click";
 }
 
+TEST(GuiInteraction, ARightClickOnTheItemIsASecondaryClickAndNoPrimaryOne) {
+    struct Case {
+        Vec2 press, release;
+        bool secondary;
+    };
+    const Case cases[] = {
+        {{40, 40}, {40, 40}, true},
+        {{40, 40}, {45, 40}, true},   // within the threshold
+        {{40, 40}, {55, 40}, false},  // a right drag
+        {{120, 40}, {40, 40}, false}, // pressed on the other item
+    };
+    for (const Case& c : cases) {
+        ItemFixture f;
+        f.h.move_mouse(c.press.x, c.press.y);
+        f.h.press(MouseButton::Right);
+        f.h.run_frame();
+        f.h.move_mouse(c.release.x, c.release.y);
+        f.h.run_frame();
+        f.h.release(MouseButton::Right);
+        f.h.run_frame();
+        EXPECT_EQ(f.count(&Interaction::secondary_clicked), c.secondary ? 1 : 0) << c.release.x;
+        EXPECT_EQ(f.count(&Interaction::clicked), 0);
+        EXPECT_EQ(f.count(&Interaction::held), 0) << "a right press holds nothing";
+    }
+}
+
 } // namespace
 } // namespace fw::gui
