@@ -29,7 +29,34 @@ struct ThreadTotals {
 };
 thread_local ThreadTotals totals{0, 0, 0};
 
+constexpr std::size_t NO_INDEX = static_cast<std::size_t>(-1);
+
+// Which allocations fail on this thread; constant-initialised like the totals.
+struct FailurePlan {
+    bool armed;
+    bool keep_failing;
+    std::size_t calls_left; // allocations before the one that fails, or NO_INDEX
+    std::size_t min_bytes;  // allocations at least this large fail
+    std::size_t failures;
+};
+thread_local FailurePlan failure_plan{false, false, NO_INDEX, NO_INDEX, 0};
+
+bool should_fail(std::size_t size) noexcept {
+    FailurePlan& plan = failure_plan;
+    if (!plan.armed) return false;
+    bool fail = size >= plan.min_bytes;
+    if (plan.calls_left == 0) {
+        fail = true;
+        if (!plan.keep_failing) plan.calls_left = NO_INDEX;
+    } else if (plan.calls_left != NO_INDEX) {
+        --plan.calls_left;
+    }
+    if (fail) ++plan.failures;
+    return fail;
+}
+
 void* counted_allocate(std::size_t size) noexcept {
+    if (should_fail(size)) return nullptr;
     ++totals.allocations;
     totals.bytes += size;
     // malloc(0) may return null; operator new must return a unique pointer.
@@ -37,6 +64,7 @@ void* counted_allocate(std::size_t size) noexcept {
 }
 
 void* counted_allocate_aligned(std::size_t size, std::align_val_t align) noexcept {
+    if (should_fail(size)) return nullptr;
     ++totals.allocations;
     totals.bytes += size;
     const auto alignment = static_cast<std::size_t>(align);
@@ -157,6 +185,27 @@ std::size_t AllocationCounter::deallocations() const noexcept {
 
 std::size_t AllocationCounter::bytes_allocated() const noexcept {
     return totals.bytes - start_bytes_;
+}
+
+AllocationFailure::AllocationFailure(std::size_t index, bool and_every_later,
+                                     std::size_t min_bytes) noexcept {
+    failure_plan = {true, and_every_later, index, min_bytes, 0};
+}
+
+AllocationFailure AllocationFailure::at_call(std::size_t index, bool and_every_later) noexcept {
+    return AllocationFailure(index, and_every_later, NO_INDEX);
+}
+
+AllocationFailure AllocationFailure::at_size(std::size_t bytes) noexcept {
+    return AllocationFailure(NO_INDEX, false, bytes);
+}
+
+AllocationFailure::~AllocationFailure() {
+    failure_plan = {false, false, NO_INDEX, NO_INDEX, 0};
+}
+
+std::size_t AllocationFailure::failures() const noexcept {
+    return failure_plan.failures;
 }
 
 bool heap_statistics_available() noexcept {

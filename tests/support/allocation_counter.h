@@ -38,6 +38,35 @@ private:
     std::size_t start_bytes_;
 };
 
+// Makes operator new on this thread fail while it lives, as an exhausted heap would: the
+// throwing forms throw std::bad_alloc, the nothrow forms return null. Other threads allocate as
+// usual. One at a time per thread; leaving the scope disarms it.
+//
+//     for (std::size_t i = 0;; ++i) {
+//         test_support::AllocationFailure failure = test_support::AllocationFailure::at_call(i);
+//         auto result = load();
+//         if (failure.failures() == 0) break; // every allocation of the load has failed once
+//         ...
+//     }
+class AllocationFailure {
+public:
+    // The `index`-th allocation from now fails (0 is the next one); with `and_every_later`, so
+    // does every allocation after it.
+    static AllocationFailure at_call(std::size_t index, bool and_every_later = false) noexcept;
+    // Every allocation of `bytes` or more fails.
+    static AllocationFailure at_size(std::size_t bytes) noexcept;
+
+    AllocationFailure(const AllocationFailure&) = delete;
+    AllocationFailure& operator=(const AllocationFailure&) = delete;
+    ~AllocationFailure();
+
+    // Allocations made to fail so far.
+    std::size_t failures() const noexcept;
+
+private:
+    AllocationFailure(std::size_t index, bool and_every_later, std::size_t min_bytes) noexcept;
+};
+
 // Bytes currently held by the C heap of the whole process (every thread, every
 // allocation function, operator new included). Works in plain and in
 // AddressSanitizer builds. Returns 0 when the platform offers no such figure;

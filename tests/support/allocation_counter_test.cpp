@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -44,6 +45,55 @@ TEST(AllocationCounter, IgnoresOtherThreadsAndCodeThatDoesNotAllocate) {
         sum += static_cast<float>(i);
     EXPECT_EQ(sum, 4950.0f);
     EXPECT_EQ(counter.allocations(), 0u);
+}
+
+// Where a test's allocations escape to, so that the optimiser cannot drop a new/delete pair.
+void* volatile escaped = nullptr;
+
+void allocate(std::size_t bytes) {
+    auto block = std::make_unique<char[]>(bytes);
+    escaped = block.get();
+}
+
+TEST(AllocationFailure, FailsTheChosenAllocationsOnThisThreadOnly) {
+    {
+        auto failure = test_support::AllocationFailure::at_call(1);
+        allocate(1);
+        EXPECT_THROW(allocate(1), std::bad_alloc);
+        escaped = new (std::nothrow) int(3);
+        EXPECT_NE(escaped, nullptr) << "only the chosen call fails";
+        delete static_cast<int*>(escaped);
+        EXPECT_EQ(failure.failures(), 1u);
+    }
+    {
+        std::atomic<bool> armed{false};
+        std::atomic<bool> other_thread_allocated{false};
+        // Started before arming: starting a thread allocates on this one.
+        std::thread other([&] {
+            while (!armed.load())
+                std::this_thread::yield();
+            allocate(100);
+            other_thread_allocated = true;
+        });
+        {
+            auto failure = test_support::AllocationFailure::at_call(0, true);
+            armed = true;
+            EXPECT_THROW(allocate(1), std::bad_alloc);
+            escaped = new (std::nothrow) int(2);
+            EXPECT_EQ(escaped, nullptr);
+            EXPECT_EQ(failure.failures(), 2u);
+        }
+        other.join();
+        EXPECT_TRUE(other_thread_allocated);
+    }
+    {
+        auto failure = test_support::AllocationFailure::at_size(1000);
+        allocate(999);
+        EXPECT_THROW(allocate(1000), std::bad_alloc);
+        EXPECT_EQ(failure.failures(), 1u);
+    }
+    // Disarmed once out of scope.
+    EXPECT_NO_THROW(allocate(1 << 20));
 }
 
 TEST(HeapBytesInUse, SeesCallocThatBypassesOperatorNew) {
