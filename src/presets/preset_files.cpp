@@ -1,8 +1,8 @@
 #include "presets/preset_files.h"
 
 #include "app_dirs/app_dirs.h"
+#include "file/regular_file.h"
 #include "presets/file_replace.h"
-#include "presets/open_file.h"
 #include "presets/preset_json.h"
 #include "text/path_text.h"
 
@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <numeric>
 #include <system_error>
 
@@ -19,12 +18,6 @@ namespace quorvin::presets {
 namespace fs = std::filesystem;
 
 namespace {
-
-#ifdef _WIN32
-constexpr bool WINDOWS_FILE_NAMES = true;
-#else
-constexpr bool WINDOWS_FILE_NAMES = false;
-#endif
 
 std::string error_text(int error_number) {
     return std::generic_category().message(error_number);
@@ -75,26 +68,6 @@ bool is_unicode_white_space(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-std::string_view trim_unicode_white_space(std::string_view text) {
-    while (!text.empty()) {
-        size_t length = 0;
-        const char32_t c = decode_at(text, 0, length);
-        if (length == 0 || !is_unicode_white_space(c)) break;
-        text.remove_prefix(length);
-    }
-    while (!text.empty()) {
-        size_t start = text.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 &&
-               text.size() - start < 4)
-            --start;
-        size_t length = 0;
-        const char32_t c = decode_at(text, start, length);
-        if (length != text.size() - start || !is_unicode_white_space(c)) break;
-        text.remove_suffix(length);
-    }
-    return text;
-}
-
 std::string quoted(std::string_view text) {
     std::string out;
     out += '"';
@@ -122,6 +95,26 @@ std::optional<std::basic_string_view<Char>> preset_stem(std::basic_string_view<C
 }
 
 } // namespace
+
+std::string_view trim_unicode_white_space(std::string_view text) {
+    while (!text.empty()) {
+        size_t length = 0;
+        const char32_t c = decode_at(text, 0, length);
+        if (length == 0 || !is_unicode_white_space(c)) break;
+        text.remove_prefix(length);
+    }
+    while (!text.empty()) {
+        size_t start = text.size() - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 &&
+               text.size() - start < 4)
+            --start;
+        size_t length = 0;
+        const char32_t c = decode_at(text, start, length);
+        if (length != text.size() - start || !is_unicode_white_space(c)) break;
+        text.remove_suffix(length);
+    }
+    return text;
+}
 
 fs::path preset_dir(const fs::path& app_data_dir) {
     return app_data_dir / PRESET_FOLDER;
@@ -161,6 +154,8 @@ PresetResult<std::string> preset_file_name(std::string_view name, bool windows_n
     }
     const std::string_view stem = trim_unicode_white_space(sanitised);
     if (stem.empty()) return PresetError::io("the preset name is empty");
+    // "." and ".." would save as hidden files that list under those names.
+    if (stem == "." || stem == "..") return PresetError::io(quoted(stem) + " is not a preset name");
     // A NUL would end the path early on POSIX and save under a different name.
     if (stem.find('\0') != std::string_view::npos) return PresetError::io(error_text(EINVAL));
     if (windows_names && is_reserved_device_name(stem))
@@ -193,22 +188,17 @@ PresetResult<fs::path> save_user_preset(const UserPreset& preset,
 }
 
 PresetResult<UserPreset> load_user_preset(const fs::path& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec) return PresetError::io(ec.message());
-    if (fs::is_directory(status)) return PresetError::io(error_text(EISDIR));
-    // Devices and pipes could block the GUI thread or never end.
-    if (!fs::is_regular_file(status)) return PresetError::io("not a regular file");
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) return PresetError::io(ec.message());
-    if (size > MAX_PRESET_FILE_BYTES) return PresetError::io("the file is larger than 1 MB");
+    // Opened without waiting and checked on the opened file, so a pipe or a device, even one
+    // put in the file's place a moment ago, can neither block the GUI thread nor be read.
+    pellmor::file::RegularFile file(path);
+    if (!file.is_open()) return PresetError::io(file.open_error().message());
+    if (file.size() > MAX_PRESET_FILE_BYTES) return PresetError::io("the file is larger than 1 MB");
 
-    OpenFile file(path, "rb");
-    if (file.get() == nullptr) return PresetError::io(error_text(file.open_error()));
     // The file may have grown since its size was taken: read one byte past the limit to tell.
     std::string text(static_cast<size_t>(MAX_PRESET_FILE_BYTES) + 1, '\0');
-    const size_t read = std::fread(text.data(), 1, text.size(), file.get());
-    if (std::ferror(file.get())) return PresetError::io(error_text(errno != 0 ? errno : EIO));
+    std::error_code ec;
+    const size_t read = file.read(text.data(), text.size(), ec);
+    if (ec) return PresetError::io(ec.message());
     if (read > MAX_PRESET_FILE_BYTES) return PresetError::io("the file is larger than 1 MB");
     text.resize(read);
     if (!fw::json::is_valid_utf8(text))

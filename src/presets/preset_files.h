@@ -25,13 +25,24 @@ struct UserPresetEntry {
     friend bool operator==(const UserPresetEntry&, const UserPresetEntry&) = default;
 };
 
+// Whether preset file names follow Windows' rules on this platform (see `preset_file_name`).
+#ifdef _WIN32
+inline constexpr bool WINDOWS_FILE_NAMES = true;
+#else
+inline constexpr bool WINDOWS_FILE_NAMES = false;
+#endif
+
 // The preset folder below an application-data folder.
 std::filesystem::path preset_dir(const std::filesystem::path& app_data_dir);
 
+// `text` without the Unicode white space at either end.
+std::string_view trim_unicode_white_space(std::string_view text);
+
 // The file name for a preset name: the nine characters " * / : < > ? \ | become "_", white
 // space is trimmed from both ends and ".quorvin" is appended. Fails with `Io` when nothing is
-// left after trimming, when the name holds a NUL (which would cut the path short) and, where
-// `windows_names` holds, when the stem is a reserved device name such as CON or LPT1.
+// left after trimming, when what is left is "." or "..", when the name holds a NUL (which would
+// cut the path short) and, where `windows_names` holds, when the stem is a reserved device name
+// such as CON or LPT1.
 PresetResult<std::string> preset_file_name(std::string_view name, bool windows_names);
 
 // Whether Windows reserves `stem` for a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9), in any
@@ -39,8 +50,9 @@ PresetResult<std::string> preset_file_name(std::string_view name, bool windows_n
 bool is_reserved_device_name(std::string_view stem);
 
 // Writes `preset` to "<app data>/Presets/<file name>" and returns the path. A failed save never
-// damages an existing preset of that name, and a preset that is a symbolic link stays one (see
-// `replace_file_content`). Fails with `NoPresetDirectory`, `Io` or `Json`.
+// damages an existing preset of that name, a preset that is a symbolic link stays one and an
+// existing preset keeps its permissions (see `replace_file_content`). Fails with
+// `NoPresetDirectory`, `Io` or `Json`.
 PresetResult<std::filesystem::path> save_user_preset(const UserPreset& preset);
 
 // The same below an explicit application-data folder; nothing means the platform has none.
@@ -51,7 +63,8 @@ save_user_preset(const UserPreset& preset,
 // Files larger than this are refused without being read.
 inline constexpr std::uintmax_t MAX_PRESET_FILE_BYTES = 1024 * 1024;
 
-// Reads a preset file. Fails with `Io` (unreadable, too large, not UTF-8) or `Json`.
+// Reads a preset file. Fails with `Io` (unreadable, not a plain file, too large, not UTF-8) or
+// `Json`. Never waits on a pipe or a device found under the name.
 PresetResult<UserPreset> load_user_preset(const std::filesystem::path& path);
 
 // The ".quorvin" entries of the preset folder, sorted by their Unicode lower-case names (a
