@@ -1,5 +1,6 @@
 #include "presets/file_replace.h"
 
+#include "file/regular_file.h"
 #include "presets/open_file.h"
 
 #include <algorithm>
@@ -64,15 +65,18 @@ int write_at(std::FILE* file, std::size_t offset, std::string_view bytes) {
     return 0;
 }
 
+// Refuses anything but a plain file, so a pipe put in its place cannot block the save.
 std::error_code read_whole(const fs::path& path, std::string& out) {
-    OpenFile file(path, "rb");
-    if (file.get() == nullptr) return error_code_of(file.open_error());
+    pellmor::file::RegularFile file(path);
+    if (!file.is_open()) return file.open_error();
     char buffer[4096];
+    std::error_code ec;
     std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+    while ((read = file.read(buffer, sizeof buffer, ec)) > 0) {
         out.append(buffer, read);
-    if (std::ferror(file.get())) return error_code_of(errno);
-    return {};
+        if (ec || read < sizeof buffer) break;
+    }
+    return ec;
 }
 
 // Writes `text` over the file's own bytes and cuts it to length. The part beyond the old length
@@ -109,6 +113,17 @@ std::error_code rewrite_in_place(const fs::path& file, std::string_view text) {
     return ec;
 }
 
+// Gives the new file the permissions of the file it replaces (a new file gets the defaults),
+// so a read-only or private preset stays so.
+void keep_permissions(const fs::path& old_file, const fs::path& new_file, std::error_code& ec) {
+    const fs::file_status old_status = fs::status(old_file, ec);
+    if (ec || !fs::exists(old_status)) {
+        ec.clear();
+        return;
+    }
+    fs::permissions(new_file, old_status.permissions(), fs::perm_options::replace, ec);
+}
+
 } // namespace
 
 std::FILE* create_new_file(const fs::path& path, int& error) {
@@ -143,10 +158,13 @@ std::error_code replace_file_content(const fs::path& target, std::string_view te
         if (error == 0) error = close_error;
     }
     if (error == 0) {
-        fs::rename(temporary, file, ec);
+        keep_permissions(file, temporary, ec);
+        if (!ec) fs::rename(temporary, file, ec);
         if (!ec) return {};
     }
     std::error_code ignored;
+    // A read-only file is not removed on Windows.
+    fs::permissions(temporary, fs::perms::owner_write, fs::perm_options::add, ignored);
     fs::remove(temporary, ignored);
     return error != 0 ? error_code_of(error) : ec;
 }

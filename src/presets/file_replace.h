@@ -16,7 +16,8 @@ using CreateNewFile = std::FILE* (*)(const std::filesystem::path& path, int& err
 std::FILE* create_new_file(const std::filesystem::path& path, int& error);
 
 // Makes `text` the whole content of the file `target` names, creating it when it is missing.
-// A symbolic link is followed to the file it names, and stays a link.
+// A symbolic link is followed to the file it names, and stays a link. An existing file keeps its
+// permissions.
 //
 // The text goes to a new file beside that file and replaces it only once complete, so a failed
 // write leaves the old file as it was and nothing else behind. A folder that refuses new files

@@ -104,7 +104,7 @@ TEST(PresetFileName, ReplacesReservedCharactersAndTrims) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"a\"b*c/d:e<f>g?h\\i|j", "a_b_c_d_e_f_g_h_i_j.quorvin"},
         {" \t Pad \n", "Pad.quorvin"},
-        {"..", "...quorvin"},
+        {"...", "....quorvin"},
         {"/", "_.quorvin"},
         {"Ünï ✓", "Ünï ✓.quorvin"},
         {"ctl\x01", "ctl\x01.quorvin"},
@@ -118,10 +118,13 @@ TEST(PresetFileName, ReplacesReservedCharactersAndTrims) {
 
 TEST_F(PresetFolder, NamesThatLeaveNoUsableStemAreRefused) {
     using namespace std::string_literals;
-    for (const std::string& name : {""s, "   "s, "\t\r\n"s, "\u3000\u2028"s, "a\0b"s}) {
+    // "." and ".." would make the hidden files "..quorvin" and "...quorvin", listed as "." and
+    // "..".
+    for (const std::string& name : {""s, "   "s, "\t\r\n"s, "\u3000\u2028"s, "a\0b"s, "."s, ".."s,
+                                    " . "s, " .. "s, "\u3000..\t"s}) {
         const auto saved = save_user_preset(named(name), app_dir_);
-        ASSERT_FALSE(saved.ok());
-        EXPECT_EQ(saved.error().kind, PresetError::Kind::Io);
+        ASSERT_FALSE(saved.ok()) << name;
+        EXPECT_EQ(saved.error().kind, PresetError::Kind::Io) << name;
     }
     EXPECT_TRUE(files_in_presets().empty());
 }
@@ -314,6 +317,43 @@ TEST_F(PresetFolder, AFolderWithoutWritePermissionStillTakesASaveOverItsWritable
     fs::permissions(presets(), fs::perms::owner_write, fs::perm_options::add);
     ASSERT_TRUE(saved.ok()) << saved.error().display_text();
     EXPECT_EQ(read_file(first.value()), user_preset_to_json(changed).value());
+}
+#endif
+
+#ifndef _WIN32
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t old_;
+};
+
+TEST_F(PresetFolder, SavingOverAPresetKeepsItsPermissions) {
+    const ScopedUmask umask(022); // a new file gets 0644
+    for (const fs::perms mode :
+         {fs::perms(0444), fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
+        const auto first = save_user_preset(named("Kept"), app_dir_);
+        ASSERT_TRUE(first.ok());
+        fs::permissions(first.value(), mode);
+        UserPreset changed = named("Kept");
+        changed.description = "changed";
+        const auto saved = save_user_preset(changed, app_dir_);
+        ASSERT_TRUE(saved.ok()) << saved.error().display_text();
+        EXPECT_EQ(fs::status(saved.value()).permissions(), mode)
+            << std::oct << static_cast<int>(mode);
+        EXPECT_EQ(load_user_preset(saved.value()).value(), changed);
+        fs::permissions(saved.value(), fs::perms(0644));
+    }
+    EXPECT_EQ(files_in_presets(), std::set<std::string>{"Kept.quorvin"});
+
+    // A new preset takes the defaults.
+    const auto fresh = save_user_preset(named("Fresh"), app_dir_);
+    ASSERT_TRUE(fresh.ok());
+    EXPECT_EQ(fs::status(fresh.value()).permissions(), fs::perms(0644));
 }
 #endif
 
