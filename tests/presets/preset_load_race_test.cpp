@@ -104,7 +104,7 @@ TEST(PresetLoadRace, APipeSwappedInForThePresetNeverBlocksTheLoad) {
                           << " loads";
     // Only the whole file or a refusal: never a read of the pipe's (empty) content.
     EXPECT_EQ(other, 0);
-    EXPECT_GT(loaded, 0);
+    EXPECT_GT(loaded, 0) << refused << " loads refused";
 }
 
 } // namespace
