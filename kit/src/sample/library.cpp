@@ -4,6 +4,7 @@
 #include "text/unicode_lower_case.h"
 
 #include <algorithm>
+#include <new>
 
 namespace pellmor::sample {
 
@@ -92,6 +93,18 @@ std::vector<std::string> SampleLibrary::search(std::string_view query) const {
 }
 
 LoadResult<std::shared_ptr<const LoadedSample>> SampleLibrary::load(const std::string& id) {
+    // Whatever fails to allocate becomes an error: a plug-in must not end its host.
+    try {
+        return load_or_throw(id);
+    } catch (const std::bad_alloc&) {
+        return LoadError::out_of_memory(LoadError::Kind::DecodeError, "loading the sample");
+    }
+}
+
+// Every step that may fail comes before the first change, so a failed load, for want of memory
+// too, leaves the library as it was.
+LoadResult<std::shared_ptr<const LoadedSample>>
+SampleLibrary::load_or_throw(const std::string& id) {
     if (const auto cached = cache_.find(id); cached != cache_.end()) {
         std::shared_ptr<const LoadedSample> sample = cached->second;
         touch_recent(id);
@@ -112,10 +125,13 @@ LoadResult<std::shared_ptr<const LoadedSample>> SampleLibrary::load(const std::s
     auto loaded = loader_.load_wav(info.path, path_text);
     if (!loaded) return loaded.error();
     auto sample = std::make_shared<const LoadedSample>(std::move(loaded).value());
+    std::string recent_id = id;
+    recent_.reserve(recent_.size() + 1);
+    cache_.emplace(id, sample);
+    // Nothing below allocates.
+    touch_recent(std::move(recent_id));
     info.duration = sample->duration;
     info.loaded = true;
-    cache_.insert_or_assign(id, sample);
-    touch_recent(id);
     trim_cache();
     return sample;
 }
@@ -145,14 +161,19 @@ void SampleLibrary::set_max_cache_size(std::size_t size) {
     trim_cache();
 }
 
-void SampleLibrary::touch_recent(const std::string& id) {
+void SampleLibrary::touch_recent(std::string id) {
     std::erase(recent_, id);
-    recent_.push_back(id);
+    recent_.push_back(std::move(id)); // fits where the erased copy was
 }
 
 void SampleLibrary::trim_cache() {
-    while (cache_.size() > max_cache_size_ && !recent_.empty())
-        forget(std::string(recent_.front())); // a copy: forget erases the front it names
+    while (cache_.size() > max_cache_size_ && !recent_.empty()) {
+        // Moved out, not copied: trimming allocates nothing, so a load that has cached its
+        // sample cannot fail halfway.
+        const std::string oldest = std::move(recent_.front());
+        recent_.erase(recent_.begin());
+        forget(oldest);
+    }
 }
 
 bool SampleLibrary::is_audio_file(const std::filesystem::path& path) {

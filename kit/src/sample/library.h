@@ -54,7 +54,8 @@ public:
     // Entries whose name contains `query`, both Unicode lower-cased; an empty query matches all.
     std::vector<std::string> search(std::string_view query) const;
 
-    // The cached sample, or the file loaded and cached.
+    // The cached sample, or the file loaded and cached. A failed load, for want of memory too,
+    // changes nothing.
     LoadResult<std::shared_ptr<const LoadedSample>> load(const std::string& id);
     bool is_cached(const std::string& id) const;
     void clear_cache();
@@ -70,14 +71,16 @@ public:
     const std::vector<std::string>& recent() const { return recent_; }
 
     // The two steps of the cache policy: `id` becomes the most recently used; the oldest go
-    // until the cache fits.
-    void touch_recent(const std::string& id);
+    // until the cache fits. `id` is taken by value so that, with its copy made, touching an
+    // identifier already in the use order cannot fail.
+    void touch_recent(std::string id);
     void trim_cache();
 
     // A ".wav", ".aif" or ".aiff" file, in any case.
     static bool is_audio_file(const std::filesystem::path& path);
 
 private:
+    LoadResult<std::shared_ptr<const LoadedSample>> load_or_throw(const std::string& id);
     void forget(const std::string& id); // out of the cache and the use order, `loaded` false
     void mark_all_unloaded();
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,15 @@ struct LoadError {
     }
     static LoadError resample_error(std::string detail) {
         return {Kind::ResampleError, std::move(detail)};
+    }
+    // A failed allocation "while ..." `during`. Never throws: should even its text find no
+    // memory, "out of memory" alone stands in (short enough for the string's inline buffer).
+    static LoadError out_of_memory(Kind kind, std::string_view during) noexcept {
+        try {
+            return {kind, "out of memory while " + std::string(during)};
+        } catch (...) {
+            return {kind, "out of memory"};
+        }
     }
 
     // "File not found: ...", "Unsupported format: ...", "Decode error: ..." or

@@ -187,6 +187,23 @@ TEST(SampleLibrary, FilesSharingAnIdentifierNeverShareCachedAudio) {
     EXPECT_EQ(library.all_ids().size(), 1u);
 }
 
+// A cached sample holds exactly its samples: no room left over from the source's other channels
+// or from an output that grew while it was converted up.
+TEST(SampleLibrary, CachedSamplesKeepNoSpareRoom) {
+    TempFolder folder;
+    SampleLibrary library(48000);
+    for (const uint32_t rate : {48000u, 11025u}) {
+        const auto stereo = wav_bytes::wav({.channels = 2, .sample_rate = rate},
+                                           wav_bytes::pcm16(std::vector<int16_t>(60001, 1000)));
+        const auto id = library.add_sample(
+            folder.write("stereo " + std::to_string(rate) + ".wav", stereo), SampleCategory::User);
+        auto loaded = library.load(id);
+        ASSERT_TRUE(loaded.ok()) << rate;
+        EXPECT_EQ(loaded.value()->samples.size(), 30001u * 48000 / rate) << rate;
+        EXPECT_EQ(loaded.value()->samples.capacity(), loaded.value()->samples.size()) << rate;
+    }
+}
+
 TEST(SampleLibrary, SearchIgnoresCaseByUnicodeRules) {
     SampleLibrary library(48000);
     for (const char* path : {"Big kick.wav", "Snare.wav", "ÉCLAT Noir.wav", "kick/Hat.wav"})

@@ -111,6 +111,28 @@ TEST(FftResampler, KeepsLengthAndTiming) {
     }
 }
 
+// The output is allocated once at its exact length: converting up by more than 2x used to
+// outgrow its reserve and double, and the cache then kept twice the memory.
+TEST(FftResampler, OutputCapacityIsItsLength) {
+    struct Case {
+        uint32_t from, to;
+        size_t length;
+    };
+    const Case cases[] = {
+        {11025, 48000, 1'000'000}, {22050, 48000, 300'000}, {44100, 192000, 300'000},
+        {44100, 48000, 300'000},   {48000, 44100, 300'000}, {1000, 768000, 3'000},
+        {44100, 48000, 1},
+    };
+    for (const Case& c : cases) {
+        auto result = SampleLoader::resample(std::vector<float>(c.length, 0.25f), c.from, c.to);
+        ASSERT_TRUE(result.ok());
+        const std::vector<float>& output = result.value(); // not a copy: a copy fits exactly
+        EXPECT_EQ(output.size(), static_cast<size_t>(c.length * uint64_t{c.to} / c.from))
+            << c.from << " -> " << c.to;
+        EXPECT_EQ(output.capacity(), output.size()) << c.from << " -> " << c.to;
+    }
+}
+
 double round_trip_snr_db(double frequency) {
     const size_t n = 88200;
     std::vector<float> sine(n);

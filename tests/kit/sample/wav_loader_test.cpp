@@ -241,6 +241,33 @@ TEST(WavLoader, FailuresCarryTheirKindAndText) {
     EXPECT_EQ(LoadError::unsupported_format("x").display_text(), "Unsupported format: x");
 }
 
+// One bad sample among finite ones used to ring through the resampler's whole block; raw input
+// now gets what a float file gets: the bad sample counts as silence.
+TEST(WavLoader, NonFiniteRawSamplesBecomeSilenceAsInFiles) {
+    std::vector<float> clean(4410);
+    for (size_t i = 0; i < clean.size(); ++i)
+        clean[i] = 0.5f * std::sin(static_cast<float>(i) * 0.05f);
+    clean[2000] = 0.0f;
+    const SampleLoader loader{48000};
+    auto expected_converted = loader.load_raw(clean, 44100);
+    ASSERT_TRUE(expected_converted.ok());
+    for (float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()}) {
+        auto dirty = clean;
+        dirty[2000] = bad;
+        auto converted = loader.load_raw(dirty, 44100);
+        ASSERT_TRUE(converted.ok()) << bad;
+        EXPECT_EQ(converted.value().samples, expected_converted.value().samples) << bad;
+        auto resampled = SampleLoader::resample(dirty, 44100, 48000);
+        ASSERT_TRUE(resampled.ok()) << bad;
+        EXPECT_EQ(resampled.value(), expected_converted.value().samples) << bad;
+        auto kept = loader.load_raw(dirty, 48000);
+        ASSERT_TRUE(kept.ok()) << bad;
+        EXPECT_EQ(kept.value().samples, clean) << bad;
+    }
+}
+
 TEST(WavLoader, RawSamplesAtTheTargetRateAreTakenOver) {
     const SampleLoader loader{48000};
     const std::vector<float> values = {0.1f, -0.2f, 0.3f};
