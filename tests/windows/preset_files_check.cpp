@@ -12,7 +12,10 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -114,13 +117,72 @@ void check_case_blind_names(CheckReport& report) {
 }
 
 void check_refused_names(CheckReport& report) {
-    for (const char* name : {"Bad\x01Name", "CON", "lpt1"}) {
+    const std::pair<const char*, const char*> names[] = {
+        {"Bad\x01Name", "a control character"},
+        {"CON", "CON"},
+        {"lpt1", "lpt1"},
+        {" . ", "\".\""},
+        {"..", "\"..\""},
+    };
+    for (const auto& [name, label] : names) {
         const auto result = quorvin::presets::save_user_preset(preset_named(name, ""));
         report.expect(!result.ok() && result.error().kind == PresetError::Kind::Io,
-                      std::string("a name Windows refuses fails with an IO error: ") +
-                          (name[3] == '\x01' ? "a control character" : name),
+                      std::string("a name no preset file can take fails with an IO error: ") +
+                          label,
                       result.ok() ? "saved as " + utf8(result.value()) : "");
     }
+}
+
+// Windows refuses to replace a read-only file: the save fails and the preset stays as it was,
+// read-only, with no temporary file left beside it.
+void check_read_only_preset(CheckReport& report, const fs::path& preset_folder) {
+    const auto first = quorvin::presets::save_user_preset(preset_named("Locked", "first"));
+    if (!report.expect(first.ok(), "a preset to make read-only saves")) return;
+    const fs::path file = first.value();
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+    const auto entries_before = std::distance(fs::directory_iterator(preset_folder), {});
+
+    const auto second = quorvin::presets::save_user_preset(preset_named("Locked", "second"));
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    report.expect(attributes != INVALID_FILE_ATTRIBUTES &&
+                      (attributes & FILE_ATTRIBUTE_READONLY) != 0,
+                  "a read-only preset stays read-only after a save over it");
+    const auto loaded = quorvin::presets::load_user_preset(file);
+    const std::string kept = second.ok() ? "second" : "first";
+    report.expect(loaded.ok() && loaded.value().description == kept &&
+                      (second.ok() || second.error().kind == PresetError::Kind::Io),
+                  "a save over a read-only preset replaces it whole or fails with an IO error",
+                  second.ok() ? "saved" : error_text(second.error()));
+    report.expect(std::distance(fs::directory_iterator(preset_folder), {}) == entries_before,
+                  "a save over a read-only preset leaves no other file behind");
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A pipe or a folder under a preset's name is turned away without being read: a read of a pipe
+// whose other end never writes would block the GUI thread.
+void check_loads_refuse_what_is_not_a_file(CheckReport& report, const fs::path& preset_folder) {
+    const fs::path folder = preset_folder / L"Folder.quorvin";
+    fs::create_directories(folder);
+    const auto from_folder = quorvin::presets::load_user_preset(folder);
+    report.expect(!from_folder.ok() && from_folder.error().kind == PresetError::Kind::Io,
+                  "loading a folder fails with an IO error",
+                  from_folder.ok() ? "loaded" : error_text(from_folder.error()));
+
+    const fs::path pipe_name = L"\\\\.\\pipe\\quorvin-preset-check";
+    const HANDLE server = CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_DUPLEX,
+                                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    if (!report.expect(server != INVALID_HANDLE_VALUE, "a named pipe to load from is made")) return;
+    auto loading = std::async(std::launch::async,
+                              [&] { return quorvin::presets::load_user_preset(pipe_name); });
+    // Should the load wait on the pipe, closing the server's end frees it.
+    const bool returned = loading.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    DisconnectNamedPipe(server);
+    CloseHandle(server);
+    const auto from_pipe = loading.get();
+    report.expect(returned && !from_pipe.ok() && from_pipe.error().kind == PresetError::Kind::Io,
+                  "loading a named pipe fails with an IO error instead of waiting on it",
+                  !returned ? "blocked"
+                            : (from_pipe.ok() ? "loaded" : error_text(from_pipe.error())));
 }
 
 } // namespace
@@ -136,5 +198,7 @@ int main() {
     check_non_ascii_round_trip(report, app_data / L"Presets");
     check_case_blind_names(report);
     check_refused_names(report);
+    check_read_only_preset(report, app_data / L"Presets");
+    check_loads_refuse_what_is_not_a_file(report, app_data / L"Presets");
     return report.exit_code();
 }
