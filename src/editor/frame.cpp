@@ -2,6 +2,7 @@
 
 #include "editor/colors.h"
 #include "editor/memory_slots.h"
+#include "editor/node_links.h"
 #include "editor/sections.h"
 #include "framework/gui/widgets.h"
 #include "params/quorvin_params.h"
@@ -92,9 +93,12 @@ void draw_status_panel(Ui& ctx, fw::ParamSetter& setter, const params::QuorvinPa
 
 } // namespace
 
-void draw_ui(Ui& ctx, fw::ParamSetter& setter, const params::QuorvinParams& params,
+void draw_ui(Ui& ctx, fw::ParamSetter& setter_in, const params::QuorvinParams& params,
              viz::VisualizationData& viz) {
     const Theme theme = Theme::current();
+    // Linked nodes follow the editor's own edits of delays and cutoffs only.
+    NodeEditTracker tracked(setter_in, params, ctx.memory());
+    fw::ParamSetter& setter = tracked;
 
     // The snapshot CLEAR goes back to: taken in the first frame of every opening.
     fw::gui::Memory& memory = ctx.memory();

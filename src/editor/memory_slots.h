@@ -20,6 +20,7 @@ namespace quorvin::editor {
 
 // Records of the pages that keep richer state; each page defines its own.
 struct NodeLinkState;
+struct NodeEdits;
 struct UserPresetCache;
 struct SavePresetDialogState;
 struct KnobTrail;
@@ -71,6 +72,8 @@ inline constexpr MemorySlot<uint32_t> selected_node{Id::of("selected_node")};
 inline constexpr uint32_t selected_node_default = 0;
 /// Node-link bookkeeping; absent until the Nodes page first builds it.
 inline constexpr MemorySlot<NodeLinkState> node_link_state{Id::of("node_link_state")};
+/// Node delays and cutoffs the editor set since the Nodes page last looked.
+inline constexpr MemorySlot<NodeEdits> node_edits{Id::of("node_edits")};
 inline constexpr MemorySlot<bool> links_reset_pending{Id::of("links_reset_pending")};
 inline constexpr bool links_reset_pending_default = false;
 /// View 0..3 of the network info panel.

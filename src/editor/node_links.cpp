@@ -1,6 +1,8 @@
 #include "editor/node_links.h"
 
 #include "editor/memory_slots.h"
+#include "framework/gui/param_write.h"
+#include "params/quorvin_params.h"
 
 #include <algorithm>
 
@@ -71,6 +73,111 @@ LinkedNodes linked_node_indices(const std::array<bool, link_node_count>& linked,
     for (uint32_t k = 0; k < std::min(n, link_node_count); ++k)
         if (linked[k]) out.index[out.count++] = k;
     return out;
+}
+
+void NodeEditTracker::set_normalized(const fw::Param& param, double normalized) {
+    inner_.set_normalized(param, normalized);
+    for (uint32_t k = 0; k < link_node_count; ++k) {
+        const params::NodeParams& node = params_.nodes[k];
+        const bool delay = &param == &node.delay_ms;
+        if (!delay && &param != &node.filter_freq) continue;
+        NodeEdits* edits = memory_.find_mut<NodeEdits>(slots::node_edits.id);
+        if (edits == nullptr) {
+            slots::node_edits.set(memory_, NodeEdits{});
+            edits = memory_.find_mut<NodeEdits>(slots::node_edits.id);
+        }
+        (delay ? edits->delay : edits->cutoff)[k] = true;
+        return;
+    }
+}
+
+namespace {
+
+uint32_t links_value(const params::QuorvinParams& params) {
+    return static_cast<uint32_t>(params.node_links.value());
+}
+
+void forget_edits(fw::gui::Memory& memory) {
+    if (NodeEdits* edits = memory.find_mut<NodeEdits>(slots::node_edits.id)) *edits = NodeEdits{};
+}
+
+void rebuild(NodeLinkState& state, fw::gui::Memory& memory, const params::QuorvinParams& params) {
+    for (uint32_t k = 0; k < link_node_count; ++k) {
+        state.last_delay_ms[k] = params.nodes[k].delay_ms.value();
+        state.last_filter_freq[k] = params.nodes[k].filter_freq.value();
+    }
+    state.links_mask = links_value(params) & all_links_mask;
+    state.set_pairs_from_mask(state.links_mask);
+    state.initialised = true;
+    // What was edited before now is part of the snapshots just taken.
+    forget_edits(memory);
+}
+
+void refresh(NodeLinkState& state, const params::QuorvinParams& params, uint32_t k) {
+    state.last_delay_ms[k] = params.nodes[k].delay_ms.value();
+    state.last_filter_freq[k] = params.nodes[k].filter_freq.value();
+}
+
+} // namespace
+
+NodeLinkState begin_node_links(fw::gui::Memory& memory, const params::QuorvinParams& params) {
+    NodeLinkState state = slots::node_link_state.get_or(memory, NodeLinkState{});
+    // A mask that is not the one last read or written came from outside the
+    // editor (a host state load): read it, do not write the old pairs over it.
+    if (!state.initialised || (links_value(params) & all_links_mask) != state.links_mask)
+        rebuild(state, memory, params);
+    state.update_linked_flags();
+    return state;
+}
+
+void end_node_links(fw::gui::Memory& memory, NodeLinkState& state,
+                    const params::QuorvinParams& params, fw::ParamSetter& setter, uint32_t n) {
+    n = std::min(n, link_node_count);
+    const LinkedNodes s = linked_node_indices(state.linked, n);
+    if (s.count >= 2) {
+        const NodeEdits edits = slots::node_edits.get_or(memory, NodeEdits{});
+        std::array<float, link_node_count> delays{};
+        std::array<float, link_node_count> cutoffs{};
+        for (uint32_t k = 0; k < link_node_count; ++k) {
+            delays[k] = params.nodes[k].delay_ms.value();
+            cutoffs[k] = params.nodes[k].filter_freq.value();
+        }
+        propagate_linked(s, state.last_delay_ms, delays, edits.delay, linked_delay_range,
+                         [&](uint32_t k, float v) {
+                             fw::gui::set_float(setter, params.nodes[k].delay_ms, v);
+                             return params.nodes[k].delay_ms.value();
+                         });
+        propagate_linked(s, state.last_filter_freq, cutoffs, edits.cutoff, linked_cutoff_range,
+                         [&](uint32_t k, float v) {
+                             fw::gui::set_float(setter, params.nodes[k].filter_freq, v);
+                             return params.nodes[k].filter_freq.value();
+                         });
+        for (uint32_t g = 0; g < n; ++g)
+            if (!state.linked[g]) refresh(state, params, g);
+    } else {
+        for (uint32_t g = 0; g < n; ++g)
+            refresh(state, params, g);
+    }
+    // Consumed, the propagated sets included.
+    forget_edits(memory);
+    state.update_linked_flags();
+
+    if (slots::links_reset_pending.get_or(memory, slots::links_reset_pending_default)) {
+        // The frame after a reset reads values that may not all have landed:
+        // drop it, and build the record afresh next time.
+        slots::links_reset_pending.set(memory, false);
+        return;
+    }
+    const uint32_t mask = state.mask();
+    if (mask != links_value(params)) {
+        fw::gui::set_int(setter, params.node_links, static_cast<int32_t>(mask));
+        // What the parameter holds now: a set applied later reads as unchanged
+        // until it lands.
+        state.links_mask = links_value(params) & all_links_mask;
+    } else {
+        state.links_mask = mask;
+    }
+    slots::node_link_state.set(memory, state);
 }
 
 void clear_node_link_state(fw::gui::Memory& memory) {

@@ -7,14 +7,24 @@
 
 #include "editor/frame.h"
 #include "framework/gui/style.h"
+#include "framework/process/param_setter.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
 namespace fw::gui {
 class Memory;
+}
+namespace fw {
+class Param;
+}
+
+namespace quorvin::params {
+struct QuorvinParams;
 }
 
 namespace quorvin::editor {
@@ -77,6 +87,79 @@ struct LinkedNodes {
     uint32_t count = 0;
 };
 LinkedNodes linked_node_indices(const std::array<bool, link_node_count>& linked, uint32_t n);
+
+/// The nodes whose delay or cutoff the editor itself set since the Nodes page
+/// last looked. Only those edits move linked partners: a value that changes
+/// from outside (automation, a state load) must not make the editor write.
+struct NodeEdits {
+    std::array<bool, link_node_count> delay{};
+    std::array<bool, link_node_count> cutoff{};
+};
+
+/// The editor's setter as the pages get it: passes every set on and notes the
+/// node delays and cutoffs among them in the `node_edits` slot.
+class NodeEditTracker final : public fw::ParamSetter {
+public:
+    NodeEditTracker(fw::ParamSetter& inner, const params::QuorvinParams& params,
+                    fw::gui::Memory& memory)
+        : inner_(inner), params_(params), memory_(memory) {}
+    void set_normalized(const fw::Param& param, double normalized) override;
+
+private:
+    fw::ParamSetter& inner_;
+    const params::QuorvinParams& params_;
+    fw::gui::Memory& memory_;
+};
+
+/// Limits of one linked value: the least change that counts, and its range.
+struct LinkedRange {
+    float threshold;
+    float min;
+    float max;
+};
+inline constexpr LinkedRange linked_delay_range{0.001f, 0.1f, 10000.0f};
+inline constexpr LinkedRange linked_cutoff_range{0.1f, 20.0f, 20000.0f};
+
+/// Moves the linked nodes `s` together for one value. Snapshots of nodes that
+/// changed without an edit of the editor take the new value as it is; then
+/// the lowest edited node whose value left its snapshot by more than the
+/// threshold scales every other linked node's snapshot by its ratio.
+/// `set_and_read(k, v)` sets node k to v and returns what the parameter holds
+/// afterwards, which becomes its snapshot: the normalised round trip must not
+/// read as a change next time.
+template <class SetAndRead>
+void propagate_linked(const LinkedNodes& s, std::array<float, link_node_count>& last,
+                      const std::array<float, link_node_count>& current,
+                      const std::array<bool, link_node_count>& edited, LinkedRange range,
+                      SetAndRead&& set_and_read) {
+    for (uint32_t i = 0; i < s.count; ++i)
+        if (!edited[s.index[i]]) last[s.index[i]] = current[s.index[i]];
+    for (uint32_t i = 0; i < s.count; ++i) {
+        const uint32_t c = s.index[i];
+        const float before = last[c];
+        const float now = current[c];
+        if (!edited[c] || !(before > range.threshold) ||
+            !(std::fabs(now - before) > range.threshold))
+            continue;
+        const float ratio = now / before;
+        for (uint32_t j = 0; j < s.count; ++j) {
+            const uint32_t k = s.index[j];
+            if (k == c) continue;
+            last[k] = set_and_read(k, std::clamp(last[k] * ratio, range.min, range.max));
+        }
+        last[c] = now;
+        return; // one propagation per frame, from the lowest changed node
+    }
+}
+
+/// The Nodes page's link steps around the graph. `begin` copies the record
+/// out of memory and (re)builds it from `node_links` when it is not built or
+/// the parameter no longer holds what the record last saw; `end` moves linked
+/// values, refreshes the snapshots of the first `n` nodes and writes the mask
+/// back (or, the frame after a reset, drops the record so it is built afresh).
+NodeLinkState begin_node_links(fw::gui::Memory& memory, const params::QuorvinParams& params);
+void end_node_links(fw::gui::Memory& memory, NodeLinkState& state,
+                    const params::QuorvinParams& params, fw::ParamSetter& setter, uint32_t n);
 
 /// Makes the Nodes page drop its link record and read `node_links` afresh:
 /// called after a preset load or CLEAR has set the parameters. The rebuild

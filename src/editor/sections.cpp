@@ -12,9 +12,6 @@ void draw_status_strip(Ui&, viz::VisualizationData&, const Theme&, fw::ParamSett
 void draw_preset_selector(Ui&, fw::ParamSetter&, const params::QuorvinParams&,
                           viz::VisualizationData&, const Theme&) {}
 
-void draw_nodes_page(Ui&, fw::ParamSetter&, const params::QuorvinParams&, viz::VisualizationData&,
-                     const Theme&) {}
-
 void draw_exciter_page(Ui&, fw::ParamSetter&, const params::QuorvinParams&, viz::VisualizationData&,
                        const Theme&) {}
 

@@ -147,7 +147,10 @@ TEST(PageTabs, TheBarStandsInTheColumnsCentred350PxAndItsRingsAre3PxInRadius) {
     // Column 2 starts 16 + 170 + 16 px from the window's left edge and is 360 px wide; its
     // content is 350 px wide, centred, and the bar of 220 px is centred in that.
     constexpr float content_left = 16.0f + 170.0f + 16.0f + 5.0f;
-    const auto nodes_ring = f.h->bounds_of(Color32::hex(0x22D3EE));
+    // Only the bar's row: the page below it paints in the same accent.
+    const auto label = f.h->find_text("NODES").value().bounds;
+    const fw::gui::Rect bar_row{{0.0f, label.min.y - 8.0f}, {900.0f, label.max.y + 8.0f}};
+    const auto nodes_ring = f.h->bounds_of(Color32::hex(0x22D3EE), bar_row);
     ASSERT_TRUE(nodes_ring);
     EXPECT_NEAR(nodes_ring->center().x, content_left + 65.0f + 4.0f, 0.01f);
     // A 1 px stroke around a radius of 3, and a pixel of anti-aliasing on each side.

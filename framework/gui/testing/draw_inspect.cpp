@@ -86,11 +86,16 @@ std::vector<TextRun> read_texts(const ImDrawData& draw_data, std::span<const Bak
 }
 
 std::optional<Rect> color_bounds(const ImDrawData& draw_data, Color32 color) {
+    constexpr float far = 1e30f;
+    return color_bounds(draw_data, color, Rect{{-far, -far}, {far, far}});
+}
+
+std::optional<Rect> color_bounds(const ImDrawData& draw_data, Color32 color, Rect within) {
     std::optional<Rect> box;
     const uint32_t packed = color.packed();
     for (int l = 0; l < draw_data.CmdListsCount; ++l) {
         for (const ImDrawVert& v : draw_data.CmdLists[l]->VtxBuffer) {
-            if (v.col != packed) continue;
+            if (v.col != packed || !within.contains({v.pos.x, v.pos.y})) continue;
             if (!box) {
                 box = Rect{{v.pos.x, v.pos.y}, {v.pos.x, v.pos.y}};
                 continue;

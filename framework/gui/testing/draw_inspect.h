@@ -28,5 +28,7 @@ std::vector<TextRun> read_texts(const ImDrawData& draw_data, std::span<const Bak
 
 /// The box around every vertex painted in exactly `color`; none if unused.
 std::optional<Rect> color_bounds(const ImDrawData& draw_data, Color32 color);
+/// The same, counting only the vertices inside `within`.
+std::optional<Rect> color_bounds(const ImDrawData& draw_data, Color32 color, Rect within);
 
 } // namespace fw::gui

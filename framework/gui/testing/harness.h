@@ -66,6 +66,9 @@ public:
     /// The first painted run whose text equals `text`, if any.
     std::optional<TextRun> find_text(std::string_view text) const;
     std::optional<Rect> bounds_of(Color32 color) const { return color_bounds(*draw_data_, color); }
+    std::optional<Rect> bounds_of(Color32 color, Rect within) const {
+        return color_bounds(*draw_data_, color, within);
+    }
 
 private:
     void push(const InputEvent& e) { session_->context().input().push(e); }
