@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -52,6 +54,29 @@ void BM_EditorFrameDraggingAKnob(benchmark::State& state) {
     harness.setter().calls.clear();
 }
 BENCHMARK(BM_EditorFrameDraggingAKnob)->Unit(benchmark::kMicrosecond);
+
+// The Nodes page with all eight nodes ringing at changing levels, pairs linked
+// and one node muted: the graph's mesh, particles, links and halos at their most.
+void BM_EditorFrameNodesRinging(benchmark::State& state) {
+    Shared shared;
+    auto& params = *shared.params;
+    params.node_count.set_normalized(1.0);
+    params.node_links.set_normalized(double(0x5555555) / 268435455.0); // every other pair
+    params.nodes[3].mute.set_normalized(1.0);
+    fw::gui::Harness harness(*shared.editor);
+    harness.run_frames(10);
+    harness.move_mouse(450.0f, 250.0f); // over the graph
+    std::array<float, 8> levels{};
+    float phase = 0.0f;
+    for (auto _ : state) {
+        phase += 0.1f;
+        for (std::size_t k = 0; k < levels.size(); ++k)
+            levels[k] = 0.5f + 0.5f * std::sin(phase + float(k));
+        shared.viz->update_node_levels(levels, 0.95f);
+        benchmark::DoNotOptimize(&harness.run_frame());
+    }
+}
+BENCHMARK(BM_EditorFrameNodesRinging)->Unit(benchmark::kMicrosecond);
 
 // What each opening of the window costs before the first frame: a fresh
 // context, the font atlas baked from the embedded fonts, the build callback.

@@ -1,3 +1,4 @@
+#include "allocation_counter.h"
 #include "editor/memory_slots.h"
 #include "editor/node_graph.h"
 #include "editor/node_links.h"
@@ -303,6 +304,27 @@ TEST(NodesPage, SyncSwapsTheDelayKnobForTheDivisionKnob) {
     f.h->run_frames(2);
     EXPECT_FALSE(f.h->find_text("100 ms"));
     EXPECT_TRUE(f.h->find_text("Delay"));
+}
+
+TEST(NodesPage, EightRingingLinkedNodesAllocateNothingAtRest) {
+    NodesFixture f;
+    f.host_sets(f.params->node_count, 1.0);
+    f.host_sets(f.params->node_links, double(0x5555555) / 268435455.0); // every other pair
+    f.host_sets(f.n(4).mute, 1.0);
+    const Vec2 over = f.center(0); // its tooltip shows
+    f.h->move_mouse(over.x, over.y);
+    f.h->run_frames(5);
+    ASSERT_TRUE(f.h->find_text("Node 1 (linked)"));
+    test_support::AllocationCounter counter;
+    for (int i = 0; i < 30; ++i) {
+        std::array<float, 8> levels{};
+        for (int k = 0; k < 8; ++k)
+            levels[k] = 0.5f + 0.5f * std::sin(0.3f * float(i + k));
+        f.viz->update_node_levels(levels, 0.95f);
+        f.h->run_frame();
+    }
+    EXPECT_EQ(counter.allocations(), 0u);
+    EXPECT_TRUE(f.h->setter().calls.empty());
 }
 
 } // namespace
