@@ -228,10 +228,12 @@ void draw_node_count_stepper(Ui& ui, uint32_t n, fw::ParamSetter& setter,
     if (fw::gui::button(ui, "-") && n > 2)
         fw::gui::set_int(setter, params.node_count, static_cast<int32_t>(n - 1));
     ImGui::SameLine();
+    const float row_top = ImGui::GetCursorScreenPos().y;
     char text[16];
     std::snprintf(text, sizeof text, "%u nodes", n);
-    fw::gui::label(ui, text, stepper_font, to_color(theme.text_secondary));
+    row_label(ui, text, stepper_font.size, to_color(theme.text_secondary));
     ImGui::SameLine();
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row_top));
     if (fw::gui::button(ui, "+") && n < 8) {
         // The node that comes on is heard at once, whatever it was left as.
         fw::gui::set_bool(setter, params.nodes[n].mute, false);
