@@ -120,7 +120,7 @@ double Param::plain_to_normalized(double plain) const {
     if (std::isnan(plain)) return 0.0;
     switch (kind_) {
     case ParamKind::Float:
-        return range_.normalize(to_float(plain));
+        return range_.settable_normalize(to_float(plain));
     case ParamKind::Int:
     case ParamKind::Enum: {
         if (max_ <= min_) return 0.0;
@@ -168,7 +168,9 @@ void Param::set_normalized(double normalized) {
     const double n = std::clamp(normalized, 0.0, 1.0);
     const double plain = normalized_to_plain(n);
     if (kind_ == ParamKind::Float) {
-        store(plain, static_cast<float>(n));
+        // Kept as the stored plain value's normalised value, not as given: a state load can
+        // only recompute it from the plain value, and must read back the same.
+        store(plain, static_cast<float>(plain_to_normalized(plain)));
         smoother_.set_target(sample_rate(), static_cast<float>(plain));
     } else {
         store(plain, static_cast<float>(plain_to_normalized(plain)));
@@ -180,7 +182,7 @@ void Param::set_plain(double plain) {
     case ParamKind::Float: {
         if (!std::isfinite(plain)) return;
         const float value = range_.clamp(to_float(plain));
-        store(value, range_.normalize(value));
+        store(value, range_.settable_normalize(value));
         return;
     }
     case ParamKind::Int:
@@ -311,7 +313,7 @@ FloatParam::FloatParam(FloatParamSpec spec)
     range_ = spec.range;
     value_to_text_ = std::move(spec.value_to_text);
     text_to_value_ = std::move(spec.text_to_value);
-    store(spec.default_value, range_.normalize(spec.default_value));
+    store(spec.default_value, range_.settable_normalize(spec.default_value));
 }
 
 IntParam::IntParam(IntParamSpec spec)

@@ -66,13 +66,17 @@ public:
     double default_normalized() const { return plain_to_normalized(default_plain_); }
     double unmodulated_normalized() const;
 
-    // Float: 32-bit range mapping. Int and Enum: 64-bit, so every value of a range up to 2^31
-    // survives the round trip; half steps round away from zero. Bool: above 0.5 is on.
+    // Float: 32-bit range mapping; a plain value's normalised value is the one that sets it
+    // back where one does (FloatRange::settable_normalize). Int and Enum: 64-bit, so every
+    // value of a range up to 2^31 survives the round trip; half steps round away from zero.
+    // Bool: above 0.5 is on.
     double plain_to_normalized(double plain) const;
     double normalized_to_plain(double normalized) const;
 
     // Any thread. Stores plain, normalised and unmodulated values, then gives the smoother its
-    // new target. A NaN normalised value is ignored; others are clamped to 0..1.
+    // new target. A NaN normalised value is ignored; others are clamped to 0..1. A float keeps
+    // (and reports) the normalised value of the plain value it stores, not the one given, so a
+    // value set, saved and loaded again reads back bit for bit.
     void set_normalized(double normalized);
 
     // State load. Integer and enumerated values are stored as given, without clamping: their

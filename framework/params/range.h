@@ -42,6 +42,30 @@ struct FloatRange {
         const float shaped = shape == Shape::Skewed ? std::pow(n, 1.0f / factor) : n;
         return clamp(min + (max - min) * shaped);
     }
+
+    // The normalised value that stands for a plain value wherever a parameter reports one. The
+    // two mappings are not exact inverses in 32 bits: the normalisation's way back may land a
+    // step beside the plain value, so a host that sets what it reads would move the value. This
+    // is the normalisation when its way back gives `plain`, else the nearest value a few steps
+    // beside it that does; a plain value no normalised value leads to (typed in, or a default
+    // the way back skips) keeps its normalisation.
+    float settable_normalize(float plain) const {
+        const float target = clamp(plain);
+        const float n = normalize(target);
+        if (unnormalize(n) == target) return n;
+        float below = n;
+        float above = n;
+        for (int step = 0; step < max_settable_steps; ++step) {
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, 1.0f);
+            if (unnormalize(below) == target) return below;
+            if (unnormalize(above) == target) return above;
+        }
+        return n;
+    }
+
+    // How far the search above looks; the skews in use need at most two steps.
+    static constexpr int max_settable_steps = 4;
 };
 
 } // namespace fw

@@ -6,6 +6,7 @@
 
 #include "clap_host_model.h"
 #include "fuzz_rng.h"
+#include "reported_value.h"
 
 #include "clap/entry.h"
 #include "clap_event_list.h"
@@ -107,7 +108,8 @@ struct FinalValue {
     void expect_taken(const ClapSubject& s) const {
         double read = -1.0;
         ASSERT_TRUE(s.params->get_value(s.plugin, id, &read));
-        EXPECT_NEAR(read, value, 1e-6) << "the host's last value for " << id << " was lost";
+        EXPECT_EQ(read, reported_after_set(id, value))
+            << "the host's last value " << value << " for " << id << " was lost";
     }
 };
 

@@ -5,6 +5,7 @@
 // must report sane values, and processing must not allocate.
 
 #include "fuzz_rng.h"
+#include "reported_value.h"
 #include "vst3_host_model.h"
 
 #include "plugin/quorvin.h"
@@ -312,8 +313,9 @@ void flush_one_value(Rng& rng, Vst3Subject& s, Vst3Block& block, ParameterChange
     block.data.input_parameter_changes = changes.changes();
     block.data.input_events = nullptr;
     EXPECT_EQ(s.processor->vtbl->process(s.processor, block.data), kResultOk);
-    EXPECT_NEAR(s.controller->vtbl->get_param_normalized(s.controller, id), value, 1e-6)
-        << "the host's value for " << id << " was lost";
+    EXPECT_EQ(s.controller->vtbl->get_param_normalized(s.controller, id),
+              reported_after_set(id, value))
+        << "the host's value " << value << " for " << id << " was lost";
 }
 
 // Controller and unit calls a host may make at any time on its main thread.

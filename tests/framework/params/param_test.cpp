@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -110,6 +111,68 @@ TEST(Param, SetPlainKeepsSteppedValuesAsGivenButFloatsInRange) {
     gain.set_plain(std::numeric_limits<double>::infinity());
     gain.set_plain(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(gain.value(), -3.0f);
+}
+
+fw::FloatParam float_param(fw::FloatRange range, float default_value) {
+    return fw::FloatParam({.name = "Value",
+                           .default_value = default_value,
+                           .range = range,
+                           .unit = "",
+                           .smoothing = fw::Smoothing::none(),
+                           .value_to_text = {},
+                           .text_to_value = {}});
+}
+
+// A state holds a float's plain value and nothing else, so the normalised value a host reads
+// after a set must be the one a load recomputes from that plain value; and a host that sets
+// what it read (an echo, a recorded automation) must not move the value.
+TEST(Param, FloatReadsBackAfterItsPlainValueIsStoredAgainAndSetsBackWhatItReports) {
+    const fw::FloatRange ranges[] = {
+        fw::FloatRange::linear(-24.0f, 6.0f),
+        fw::FloatRange::linear(0.0f, 0.99f),
+        fw::FloatRange::skewed(0.1f, 10000.0f, fw::skew_factor(-2.0f)),
+        fw::FloatRange::skewed(20.0f, 20000.0f, fw::skew_factor(-2.0f)),
+        fw::FloatRange::skewed(0.1f, 20.0f, fw::skew_factor(-1.5f)),
+    };
+    std::mt19937_64 random(20261213);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const fw::FloatRange& range : ranges) {
+        auto set = float_param(range, range.min);
+        auto loaded = float_param(range, range.min);
+        int failures = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const double n = i < 3 ? 0.5 * i : unit(random); // 0, 0.5, 1 and random ones
+            set.set_normalized(n);
+            const double reported = set.normalized();
+            const float plain = set.value();
+            EXPECT_EQ(set.unmodulated_normalized(), reported);
+            loaded.set_plain(plain);
+            set.set_normalized(reported);
+            const bool same = loaded.normalized() == reported && loaded.value() == plain &&
+                              set.value() == plain && set.normalized() == reported;
+            if (!same && ++failures <= 3)
+                ADD_FAILURE() << "range " << range.min << ".." << range.max << ": set " << n
+                              << " reads " << reported << " (plain " << plain << "), loaded "
+                              << loaded.normalized() << ", set again " << set.normalized()
+                              << " (plain " << set.value() << ")";
+        }
+    }
+
+    // A value that rounds to the range's end reads as the end from the moment it is set.
+    auto cutoff = float_param(fw::FloatRange::skewed(20.0f, 20000.0f, 0.25f), 1000.0f);
+    cutoff.set_normalized(0.000124);
+    EXPECT_EQ(cutoff.value(), 20.0f);
+    EXPECT_EQ(cutoff.normalized(), 0.0);
+
+    // The default is reported by the same rule, and setting it lands on the default itself:
+    // 1.0 on this skew, which the plain normalisation (0.33466354) would miss by a step.
+    auto rate = float_param(fw::FloatRange::skewed(0.1f, 20.0f, fw::skew_factor(-1.5f)), 1.0f);
+    EXPECT_EQ(rate.normalized(), rate.default_normalized());
+    EXPECT_NEAR(rate.default_normalized(), 0.334664, 1e-6);
+    rate.set_normalized(0.5);
+    rate.set_normalized(rate.default_normalized());
+    EXPECT_EQ(rate.value(), 1.0f);
+    EXPECT_EQ(rate.normalized(), rate.default_normalized());
 }
 
 TEST(Param, TextsFollowTheKindRules) {
