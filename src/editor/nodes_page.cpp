@@ -108,7 +108,14 @@ std::optional<int32_t> combo(Ui& ui, const char* id, float width,
     if (item.clicked) ImGui::OpenPopup(id);
 
     std::optional<int32_t> chosen;
-    ImGui::SetNextWindowPos(ImVec2(min.x, max.y));
+    // Under the box, or above it where the window ends too soon.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float list_height = float(names.size()) * (combo_entry_height + style.ItemSpacing.y) -
+                              style.ItemSpacing.y + 2.0f * style.WindowPadding.y;
+    if (max.y + list_height <= ImGui::GetIO().DisplaySize.y)
+        ImGui::SetNextWindowPos(ImVec2(min.x, max.y));
+    else
+        ImGui::SetNextWindowPos(ImVec2(min.x, min.y), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
     if (ImGui::BeginPopup(id)) {
         for (int32_t i = 0; i < int32_t(names.size()); ++i) {
@@ -116,10 +123,10 @@ std::optional<int32_t> combo(Ui& ui, const char* id, float width,
                 ui, names[i],
                 {width - 2.0f * ImGui::GetStyle().WindowPadding.x, combo_entry_height},
                 fw::gui::Sense::Click);
-            const fw::gui::Style& style = ui.style();
             if (i == current || entry.hovered) {
-                const Color32 fill = i == current ? style.visuals.selection.bg_fill
-                                                  : style.visuals.widgets.hovered.weak_bg_fill;
+                const fw::gui::Visuals& visuals = ui.style().visuals;
+                const Color32 fill =
+                    i == current ? visuals.selection.bg_fill : visuals.widgets.hovered.weak_bg_fill;
                 ImGui::GetWindowDrawList()->AddRectFilled(
                     ImVec2(entry.rect.min.x, entry.rect.min.y),
                     ImVec2(entry.rect.max.x, entry.rect.max.y), fill.packed(), 2.0f);

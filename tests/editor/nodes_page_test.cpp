@@ -306,6 +306,33 @@ TEST(NodesPage, SyncSwapsTheDelayKnobForTheDivisionKnob) {
     EXPECT_TRUE(f.h->find_text("Delay"));
 }
 
+TEST(NodesPage, TheTypeMenusSetTheSelectedNodesFilterAndDrive) {
+    const struct {
+        const char* shown;
+        const char* choice;
+        int node;
+        int index;
+    } cases[] = {{"LPF", "Notch", 1, 3}, {"Soft", "Bit", 1, 3}, {"LPF", "Off", 3, 4}};
+    for (const auto& c : cases) {
+        NodesFixture f;
+        slots::selected_node.set(f.memory(), c.node - 1);
+        f.h->run_frame();
+        const auto menu = f.h->find_text(c.shown).value();
+        f.h->click(menu.bounds.center().x, menu.bounds.center().y);
+        f.h->run_frame();
+        const auto entry = f.h->find_text(c.choice).value();
+        f.h->click(entry.bounds.center().x, entry.bounds.center().y);
+        f.h->run_frame();
+        const auto& node = f.n(c.node);
+        const int index =
+            std::string(c.shown) == "LPF" ? node.filter_type.index() : node.drive_type.index();
+        EXPECT_EQ(index, c.index) << c.choice;
+        EXPECT_EQ(f.h->setter().calls.size(), 1u) << c.choice;
+        EXPECT_TRUE(f.h->find_text(c.choice)) << "the menu shows " << c.choice;
+        EXPECT_FALSE(f.h->find_text(c.shown)) << "and the list is closed";
+    }
+}
+
 TEST(NodesPage, EightRingingLinkedNodesAllocateNothingAtRest) {
     NodesFixture f;
     f.host_sets(f.params->node_count, 1.0);
