@@ -189,6 +189,9 @@ inline constexpr SpeakerArrangement kSpeakerR = 1 << 1;
 inline constexpr SpeakerArrangement kStereo = kSpeakerL | kSpeakerR;
 inline constexpr SpeakerArrangement kMono = 1 << 19; // the centre speaker
 
+// getTailSamples: the sound may go on for ever after the input stops.
+inline constexpr uint32_t kInfiniteTail = 0xFFFFFFFFu;
+
 enum ParameterFlags : int32_t {
     kCanAutomate = 1 << 0,
     kIsReadOnly = 1 << 1,

@@ -251,7 +251,10 @@ public:
         return size == kSample32 ? kResultTrue : kResultFalse;
     }
     uint32_t get_latency_samples() const { return 0; }
-    uint32_t get_tail_samples() const { return 0; }
+    // The wrapper cannot know how long a plug-in rings on after its input stops (a delay or a
+    // reverb for seconds), and a host that stops calling process after the tail would cut it.
+    // The output's silence flags, set for every block of exact zeros, let hosts skip instead.
+    uint32_t get_tail_samples() const { return kInfiniteTail; }
     tresult setup_processing(ProcessSetup& setup) {
         if (setup.symbolic_sample_size != kSample32 || !(setup.sample_rate > 0.0) ||
             setup.max_samples_per_block < 0)

@@ -127,7 +127,7 @@ TEST_F(WrapperTest, BusesAreOneStereoInputOneStereoOutputAndOneNoteInput) {
     EXPECT_EQ(c->vtbl->activate_bus(c, kAudio, kInput, 1, 1), kInvalidArgument);
 }
 
-TEST_F(WrapperTest, AcceptsOnlyStereoThirtyTwoBitProcessingWithoutLatencyOrTail) {
+TEST_F(WrapperTest, AcceptsOnlyStereoThirtyTwoBitProcessingWithoutLatencyAndWithAnOpenTail) {
     IAudioProcessor* p = instance.processor();
     struct Case {
         std::vector<SpeakerArrangement> ins, outs;
@@ -152,7 +152,7 @@ TEST_F(WrapperTest, AcceptsOnlyStereoThirtyTwoBitProcessingWithoutLatencyOrTail)
     ProcessSetup setup64{kRealtime, kSample64, 512, 48000.0};
     EXPECT_EQ(p->vtbl->setup_processing(p, setup64), kResultFalse);
     EXPECT_EQ(p->vtbl->get_latency_samples(p), 0u);
-    EXPECT_EQ(p->vtbl->get_tail_samples(p), 0u);
+    EXPECT_EQ(p->vtbl->get_tail_samples(p), 0xFFFFFFFFu); // kInfiniteTail, as published
 
     auto* requirements =
         query<IProcessContextRequirements>(instance.component(), iid::IProcessContextRequirements);
