@@ -109,6 +109,19 @@ std::string VisualizationData::get_current_preset_name() const {
     return current_preset_name_;
 }
 
+void VisualizationData::copy_current_preset_name(std::string& out) const {
+    std::lock_guard lock(preset_name_mutex_);
+    out.assign(current_preset_name_);
+}
+
+void VisualizationData::note_host_state_load() noexcept {
+    host_state_loads_.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint32_t VisualizationData::host_state_loads() const noexcept {
+    return host_state_loads_.load(std::memory_order_relaxed);
+}
+
 void VisualizationData::set_current_preset_name(std::string name) {
     // The old string is freed after the lock is released, outside the critical section.
     std::lock_guard lock(preset_name_mutex_);

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -59,7 +60,13 @@ public:
     // The last tempo a host reported; none while no host has reported one.
     std::optional<float> get_tempo() const;
     std::string get_current_preset_name() const;
+    // The same into `out`, whose storage is reused: a frame reading it allocates nothing.
+    void copy_current_preset_name(std::string& out) const;
     void set_current_preset_name(std::string name);
+
+    // Main thread: counts the saved states the host loaded, so that an open editor notices.
+    void note_host_state_load() noexcept;
+    uint32_t host_state_loads() const noexcept;
 
 private:
     static void hold_peak(std::atomic<float>& cell, float value, float decay) noexcept;
@@ -75,6 +82,7 @@ private:
     std::atomic<float> lfo_phase_{0.0f};
     std::atomic<float> trigger_indicator_{0.0f};
     std::atomic<bool> panic_requested_{false};
+    std::atomic<uint32_t> host_state_loads_{0};
 };
 
 } // namespace quorvin::viz

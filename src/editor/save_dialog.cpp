@@ -1,0 +1,169 @@
+#include "editor/save_dialog.h"
+
+#include "editor/memory_slots.h"
+#include "editor/preset_browser.h"
+#include "framework/gui/widgets.h"
+#include "params/quorvin_params.h"
+#include "presets/presets.h"
+#include "text/path_text.h"
+#include "viz/visualization_data.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace quorvin::editor {
+
+using fw::gui::Color32;
+using fw::gui::FontId;
+
+namespace {
+
+constexpr float body_min_width = 250.0f;
+constexpr float field_width = 180.0f;
+constexpr Color32 error_color = Color32::hex(0xFF6464);
+constexpr float buttons_gap = 8.0f;
+
+// ImGui edits into a buffer it may ask to grow; the text lives in the dialog's state.
+int grow_string(ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        auto* text = static_cast<std::string*>(data->UserData);
+        text->resize(std::size_t(data->BufTextLen));
+        data->Buf = text->data();
+    }
+    return 0;
+}
+
+bool text_field(const char* id, const char* hint, std::string& text) {
+    ImGui::SetNextItemWidth(field_width);
+    return ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1,
+                                    ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+}
+
+/// The file a save under `name` would write, when there is a preset folder and the name makes
+/// a file name.
+std::optional<std::filesystem::path> target_file(fw::gui::Memory& memory, std::string_view name) {
+    const auto& app_data = app_data_folder(memory);
+    if (!app_data) return std::nullopt;
+    auto file_name = presets::preset_file_name(name, presets::WINDOWS_FILE_NAMES);
+    if (!file_name) return std::nullopt;
+    const std::string& text = file_name.value();
+    return presets::preset_dir(*app_data) /
+           std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+/// Whether a save would replace a file the user has not agreed to replace. The file may have
+/// another preset's name in it (names that differ only in the characters a file name cannot
+/// hold, or in case where the file system ignores case): no preset is lost unseen.
+bool asks_before_replacing(fw::gui::Memory& memory, SavePresetDialogState& state,
+                           std::string_view name) {
+    const auto target = target_file(memory, name);
+    if (!target) return false;
+    std::error_code ec;
+    if (!std::filesystem::exists(*target, ec)) return false;
+    const std::string key = pellmor::text::path_text_lossy(*target);
+    if (state.replace_confirmed_for == key) return false;
+    state.replace_confirmed_for = key;
+    return true;
+}
+
+void save(SavePresetDialogState& state, const params::QuorvinParams& params,
+          viz::VisualizationData& viz, fw::gui::Memory& memory) {
+    const std::string_view name = presets::trim_unicode_white_space(state.name);
+    if (name.empty()) {
+        state.error_message = "Name cannot be empty";
+        return;
+    }
+    if (asks_before_replacing(memory, state, name)) return;
+    const std::string_view notes = presets::trim_unicode_white_space(state.notes);
+    const auto saved = presets::save_user_preset(
+        presets::UserPreset::from_params(params, name, notes), app_data_folder(memory));
+    if (!saved) {
+        state.error_message = "Failed to save: " + saved.error().display_text();
+        state.replace_confirmed_for.reset();
+        return;
+    }
+    state.open = false;
+    state.replace_confirmed_for.reset();
+    if (UserPresetCache* cache = memory.find_mut<UserPresetCache>(slots::user_preset_cache.id))
+        cache->needs_refresh = true;
+    else
+        slots::user_preset_cache.set(memory, UserPresetCache{{}, true});
+    viz.set_current_preset_name(std::string(name));
+}
+
+} // namespace
+
+void open_save_dialog(fw::gui::Memory& memory) {
+    SavePresetDialogState state;
+    state.open = true;
+    slots::save_dialog_state.set(memory, std::move(state));
+}
+
+void draw_save_preset_dialog(Ui& ui, const params::QuorvinParams& params,
+                             viz::VisualizationData& viz) {
+    fw::gui::Memory& memory = ui.memory();
+    SavePresetDialogState* state =
+        memory.find_mut<SavePresetDialogState>(slots::save_dialog_state.id);
+    if (state == nullptr || !state->open) return;
+
+    const bool name_was_empty = state->name.empty();
+    bool cancel = false;
+    bool save_clicked = false;
+
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                       ImGuiWindowFlags_AlwaysAutoResize |
+                                       ImGuiWindowFlags_NoScrollbar;
+    if (ImGui::Begin("Save Preset", nullptr, flags)) {
+        // Above the panels and any popup, like a dialog; the rest of the editor stays usable.
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        ImGui::Dummy(ImVec2(body_min_width, 0.0f));
+
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted("Name:");
+        ImGui::SameLine();
+        // Until a name is typed the name field keeps the keyboard.
+        if (name_was_empty) ImGui::SetKeyboardFocusHere();
+        if (text_field("##name", "Enter preset name", state->name))
+            state->replace_confirmed_for.reset();
+
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted("Notes:");
+        ImGui::SameLine();
+        text_field("##notes", "Optional description", state->notes);
+
+        if (state->error_message)
+            fw::gui::label(ui, *state->error_message, ui.style().text_styles.body, error_color);
+        if (state->replace_confirmed_for) {
+            const std::string_view name = presets::trim_unicode_white_space(state->name);
+            ImGui::PushStyleColor(ImGuiCol_Text, ui.style().visuals.warn.packed());
+            ImGui::Text("\"%.*s\" already exists.", int(name.size()), name.data());
+            ImGui::TextUnformatted("Save again to replace it.");
+            ImGui::PopStyleColor();
+        }
+        fw::gui::add_space(buttons_gap);
+
+        cancel = fw::gui::button(ui, "Cancel");
+        const char* save_text = state->replace_confirmed_for ? "Replace" : "Save";
+        const float save_width = fw::gui::text_width(ui, save_text, ui.style().text_styles.button) +
+                                 2.0f * ui.style().spacing.button_padding.x;
+        ImGui::SameLine();
+        const float right = ImGui::GetWindowContentRegionMax().x;
+        ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - save_width));
+        ImGui::PushID("save");
+        save_clicked = fw::gui::button(ui, save_text);
+        ImGui::PopID();
+    }
+    ImGui::End();
+
+    if (cancel) state->open = false;
+    if (save_clicked) save(*state, params, viz, memory);
+}
+
+} // namespace quorvin::editor
