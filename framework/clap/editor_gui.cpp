@@ -17,7 +17,7 @@ const Extension* host_extension(const clap_host_t* host, const char* id) {
 
 } // namespace
 
-EditorGui::EditorGui(const clap_host_t* host, ParamSetter& setter, EditorFactory make_editor)
+EditorGui::EditorGui(const clap_host_t* host, GestureSetter& setter, EditorFactory make_editor)
     : host_(host), setter_(setter), make_editor_(std::move(make_editor)) {}
 
 EditorGui::~EditorGui() {
@@ -64,6 +64,8 @@ void EditorGui::close_view() {
     if (fd_ >= 0 && host_fds_ != nullptr && host_fds_->unregister_fd != nullptr)
         host_fds_->unregister_fd(host_, fd_);
     fd_ = -1;
+    // A closed window holds no knob: the host hears every open gesture end.
+    if (view_) setter_.end_all_gestures();
     view_.reset();
 }
 
@@ -86,8 +88,10 @@ bool EditorGui::set_parent(const clap_window_t* window) {
                                  ? static_cast<uintptr_t>(window->x11)
                                  : reinterpret_cast<uintptr_t>(window->win32);
     try {
-        view_ = gui::EditorView::open(*editor_, {gui::native_window_api, handle}, setter_,
-                                      [this](std::string_view why) { log_failure(why); });
+        view_ = gui::EditorView::open(
+            *editor_, {gui::native_window_api, handle}, setter_,
+            [this](std::string_view why) { log_failure(why); },
+            [&setter = setter_] { setter.end_idle_gestures(); });
     } catch (...) {
         view_.reset();
         log_failure("the editor ran out of memory while opening; no editor is shown");
@@ -128,6 +132,7 @@ bool EditorGui::hide() {
     if (!editor_) return false;
     visible_ = false;
     if (view_) view_->set_visible(false);
+    setter_.end_all_gestures(); // a hidden window holds no knob
     return true;
 }
 

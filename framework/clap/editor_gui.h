@@ -8,7 +8,7 @@
 // host's log, when it keeps one. All calls come on the main thread.
 
 #include "clap/abi.h"
-#include "process/param_setter.h"
+#include "process/gesture_setter.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,8 +26,9 @@ class EditorGui {
 public:
     using EditorFactory = std::function<std::unique_ptr<gui::Editor>()>;
 
-    // `setter` must outlive this object; it receives every parameter write of the editor.
-    EditorGui(const clap_host_t* host, ParamSetter& setter, EditorFactory make_editor);
+    // `setter` must outlive this object; it receives every parameter write of the editor. The
+    // frame timer ends its idle gestures; hiding or closing the window ends them all.
+    EditorGui(const clap_host_t* host, GestureSetter& setter, EditorFactory make_editor);
     ~EditorGui();
     EditorGui(const EditorGui&) = delete;
     EditorGui& operator=(const EditorGui&) = delete;
@@ -62,7 +63,7 @@ private:
     void log_failure(std::string_view why) const;
 
     const clap_host_t* host_;
-    ParamSetter& setter_;
+    GestureSetter& setter_;
     EditorFactory make_editor_;
     const clap_host_timer_support_t* host_timers_ = nullptr;
     const clap_host_posix_fd_support_t* host_fds_ = nullptr;

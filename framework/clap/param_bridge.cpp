@@ -22,11 +22,19 @@ void copy_text(char* dest, size_t capacity, std::string_view text) {
 } // namespace
 
 ParamBridge::ParamBridge(ParamMap map)
-    : map_(std::move(map)), changed_(new std::atomic<bool>[map_.size()]), echoes_(map_.size()) {
+    : map_(std::move(map)), changed_(new std::atomic<bool>[map_.size()]),
+      gestures_begun_(new std::atomic<uint32_t>[map_.size()]),
+      gesture_open_(new std::atomic<bool>[map_.size()]),
+      gesture_moved_(new std::atomic<bool>[map_.size()]),
+      host_gestures_begun_(new uint32_t[map_.size()]()),
+      host_gesture_open_(new bool[map_.size()]()), echoes_(map_.size()) {
     ids_.reserve(map_.size());
     for (uint32_t i = 0; i < map_.size(); ++i) {
         ids_.emplace_back(param_hash(map_[i].id), i);
         changed_[i].store(false, std::memory_order_relaxed);
+        gestures_begun_[i].store(0, std::memory_order_relaxed);
+        gesture_open_[i].store(false, std::memory_order_relaxed);
+        gesture_moved_[i].store(false, std::memory_order_relaxed);
     }
     std::sort(ids_.begin(), ids_.end());
 }
@@ -118,10 +126,52 @@ void ParamBridge::mark_changed(int32_t index) {
     any_changed_.store(true, std::memory_order_release);
 }
 
+void ParamBridge::begin_gesture(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= map_.size()) return;
+    gestures_begun_[index].fetch_add(1, std::memory_order_release);
+    gesture_open_[index].store(true, std::memory_order_release);
+    gesture_moved_[index].store(true, std::memory_order_release);
+    any_changed_.store(true, std::memory_order_release);
+}
+
+void ParamBridge::end_gesture(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= map_.size()) return;
+    gesture_open_[index].store(false, std::memory_order_release);
+    gesture_moved_[index].store(true, std::memory_order_release);
+    any_changed_.store(true, std::memory_order_release);
+}
+
 void ParamBridge::emit_changes(const clap_output_events_t* out) {
     if (!any_changed_.exchange(false, std::memory_order_acq_rel)) return;
     for (size_t i = 0; i < map_.size(); ++i) {
-        if (!changed_[i].exchange(false, std::memory_order_acq_rel)) continue;
+        // The value first: a set seen here was made inside a gesture whose begin is seen below.
+        const bool value_changed = changed_[i].exchange(false, std::memory_order_acq_rel);
+        const bool gesture_moved = gesture_moved_[i].exchange(false, std::memory_order_acq_rel);
+        if (!value_changed && !gesture_moved) continue;
+        if (!emit_param(i, value_changed, out)) {
+            gesture_moved_[i].store(true, std::memory_order_release);
+            any_changed_.store(true, std::memory_order_release);
+        }
+    }
+}
+
+bool ParamBridge::emit_param(size_t i, bool value_changed, const clap_output_events_t* out) {
+    const uint32_t begun = gestures_begun_[i].load(std::memory_order_acquire);
+    const bool open = gesture_open_[i].load(std::memory_order_acquire);
+    const bool newer_gesture = begun != host_gestures_begun_[i];
+    if (newer_gesture && host_gesture_open_[i]) {
+        // The gesture the host saw ended before this one began.
+        if (!push_gesture(i, CLAP_EVENT_PARAM_GESTURE_END, out))
+            return mark_value(i, value_changed);
+        host_gesture_open_[i] = false;
+    }
+    if ((newer_gesture || value_changed) && !host_gesture_open_[i]) {
+        if (!push_gesture(i, CLAP_EVENT_PARAM_GESTURE_BEGIN, out))
+            return mark_value(i, value_changed);
+        host_gesture_open_[i] = true;
+    }
+    host_gestures_begun_[i] = begun;
+    if (value_changed) {
         const Param& param = *map_[i].param;
         clap_event_param_value_t event{};
         event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
@@ -131,20 +181,46 @@ void ParamBridge::emit_changes(const clap_output_events_t* out) {
         event.channel = -1;
         event.key = -1;
         event.value = to_host(param, param.unmodulated_normalized());
-        const bool pushed =
-            out != nullptr && out->try_push != nullptr && out->try_push(out, &event.header);
-        if (pushed)
-            echoes_.reported(i, event.value);
-        else
-            mark_changed(static_cast<int32_t>(i));
+        if (out == nullptr || out->try_push == nullptr || !out->try_push(out, &event.header))
+            return mark_value(i, true);
+        echoes_.reported(i, event.value);
     }
+    if (!open && host_gesture_open_[i]) {
+        if (!push_gesture(i, CLAP_EVENT_PARAM_GESTURE_END, out)) return false;
+        host_gesture_open_[i] = false;
+    }
+    return true;
 }
 
-void HostParamSetter::set_normalized(const Param& param, double normalized) {
-    const int32_t index = bridge_.index_of(param);
-    if (index < 0) return;
+// A value the host refused waits for the next emit; always false, for the caller's return.
+bool ParamBridge::mark_value(size_t i, bool value_changed) {
+    if (value_changed) changed_[i].store(true, std::memory_order_release);
+    return false;
+}
+
+bool ParamBridge::push_gesture(size_t i, uint16_t type, const clap_output_events_t* out) const {
+    clap_event_param_gesture_t event{};
+    event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
+    event.param_id = param_hash(map_[i].id);
+    return out != nullptr && out->try_push != nullptr && out->try_push(out, &event.header);
+}
+
+void HostParamSetter::begin_gesture(std::size_t index) {
+    bridge_.begin_gesture(static_cast<int32_t>(index));
+}
+
+void HostParamSetter::perform(std::size_t index, double normalized) {
     bridge_.map()[index].param->set_normalized(normalized);
-    bridge_.mark_changed(index);
+    bridge_.mark_changed(static_cast<int32_t>(index));
+    request_flush();
+}
+
+void HostParamSetter::end_gesture(std::size_t index) {
+    bridge_.end_gesture(static_cast<int32_t>(index));
+    request_flush();
+}
+
+void HostParamSetter::request_flush() const {
     if (host_params_ != nullptr && host_params_->request_flush != nullptr)
         host_params_->request_flush(host_);
 }

@@ -54,7 +54,7 @@ public:
     P& plugin() { return *plugin_; }
     ParamBridge& params() { return params_; }
     // The host context for the editor and presets (main thread).
-    ParamSetter& param_setter() { return param_setter_; }
+    GestureSetter& param_setter() { return param_setter_; }
 
     // Only a plug-in type with an editor offers hosts the gui extension.
 #if FW_WITH_GUI
@@ -92,6 +92,10 @@ private:
                                                [this] { return plugin_->editor(); });
 #endif
     }
+
+    // A plug-in being destroyed asks its host for no flush: the open editor closes first and
+    // ends its gestures in the books only.
+    ~Wrapper() { param_setter_.set_host_params(nullptr); }
 
     bool init() {
         if (host_->get_extension != nullptr) {

@@ -50,11 +50,16 @@ public:
     /// and hid itself (a lost GL context), for the host's log.
     using FailureReport = std::function<void(std::string_view why)>;
 
+    /// Runs after every tick of the frame timer, whether a frame was drawn or
+    /// not: the wrappers end their idle host gestures there.
+    using TickHook = std::function<void()>;
+
     /// Opens the child window inside `parent`; null when the window system,
     /// the parent or OpenGL 3.2 is not available, with the reason given to
     /// `report`. `setter` must outlive the view.
     static std::unique_ptr<EditorView> open(const Editor& editor, ParentWindow parent,
-                                            ParamSetter& setter, FailureReport report = {});
+                                            ParamSetter& setter, FailureReport report = {},
+                                            TickHook after_tick = {});
     ~EditorView();
     EditorView(const EditorView&) = delete;
     EditorView& operator=(const EditorView&) = delete;
@@ -69,6 +74,9 @@ public:
     /// The native child window (X11 Window or HWND), for tools and tests.
     uintptr_t native_handle() const;
     Session& session();
+    /// Frames put on screen since the window opened: a frame that shows nothing
+    /// new is not, unless the window was exposed, resized or shown, or input came.
+    uint64_t presented_frames() const;
 
     struct Impl;
 

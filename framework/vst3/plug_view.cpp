@@ -110,7 +110,7 @@ struct PlugViewTables {
     };
 };
 
-IPlugView* PlugView::create(std::unique_ptr<gui::Editor> editor, ParamSetter& setter,
+IPlugView* PlugView::create(std::unique_ptr<gui::Editor> editor, GestureSetter& setter,
                             FUnknown* owner) {
     if (!editor) return nullptr;
     auto* view = new (std::nothrow) PlugView(std::move(editor), setter, owner);
@@ -122,7 +122,7 @@ const char* PlugView::platform_type() {
                                                          : kPlatformTypeHWND;
 }
 
-PlugView::PlugView(std::unique_ptr<gui::Editor> editor, ParamSetter& setter, FUnknown* owner)
+PlugView::PlugView(std::unique_ptr<gui::Editor> editor, GestureSetter& setter, FUnknown* owner)
     : faces_{&PlugViewTables::view, &PlugViewTables::timer, &PlugViewTables::event}, owner_(owner),
       setter_(setter), editor_(std::move(editor)) {
     if (owner_ != nullptr) vst3::add_ref(owner_);
@@ -174,7 +174,8 @@ tresult PlugView::attached(void* parent, FIDString type) {
     IRunLoop* run_loop = frame_ != nullptr ? query<IRunLoop>(frame_, iid::IRunLoop) : nullptr;
     try {
         view_ = gui::EditorView::open(
-            *editor_, {gui::native_window_api, reinterpret_cast<uintptr_t>(parent)}, setter_);
+            *editor_, {gui::native_window_api, reinterpret_cast<uintptr_t>(parent)}, setter_, {},
+            [&setter = setter_] { setter.end_idle_gestures(); });
     } catch (...) {
         view_.reset();
     }
@@ -220,6 +221,8 @@ void PlugView::detach() {
         run_loop_ = nullptr;
     }
     timer_registered_ = fd_registered_ = false;
+    // A closed window holds no knob: the host hears every open gesture end.
+    if (view_) setter_.end_all_gestures();
     view_.reset();
 }
 

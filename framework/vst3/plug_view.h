@@ -8,7 +8,7 @@
 
 #include "abi.h"
 
-#include "process/param_setter.h"
+#include "process/gesture_setter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,7 +25,8 @@ class PlugView {
 public:
     // A new view with one reference, the caller's. It holds a reference to `owner` (the object
     // whose setter it writes through) until its last reference goes; null without an editor.
-    static IPlugView* create(std::unique_ptr<gui::Editor> editor, ParamSetter& setter,
+    // The frame timer ends the setter's idle gestures, and removal ends them all.
+    static IPlugView* create(std::unique_ptr<gui::Editor> editor, GestureSetter& setter,
                              FUnknown* owner);
 
     // The platform type views embed into here ("X11EmbedWindowID", "HWND").
@@ -61,7 +62,7 @@ public:
 private:
     enum Face : int { ViewFace, TimerFace, EventFace, FaceCount };
 
-    PlugView(std::unique_ptr<gui::Editor> editor, ParamSetter& setter, FUnknown* owner);
+    PlugView(std::unique_ptr<gui::Editor> editor, GestureSetter& setter, FUnknown* owner);
     ~PlugView();
 
     void* face(Face which) { return &faces_[which]; }
@@ -71,7 +72,7 @@ private:
     const void* faces_[FaceCount];
     std::atomic<uint32_t> ref_count_{1};
     FUnknown* owner_;
-    ParamSetter& setter_;
+    GestureSetter& setter_;
     std::unique_ptr<gui::Editor> editor_;
     std::unique_ptr<gui::EditorView> view_;
     IPlugFrame* frame_ = nullptr;

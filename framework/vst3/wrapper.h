@@ -27,7 +27,7 @@
 #include "plugin/plugin.h"
 #include "process/denormal_guard.h"
 #include "process/edit_echoes.h"
-#include "process/param_setter.h"
+#include "process/gesture_setter.h"
 
 #include <atomic>
 #include <cstddef>
@@ -51,28 +51,43 @@ inline constexpr bool gui_available = true;
 inline constexpr bool gui_available = false;
 #endif
 
-// The host context handed to editors: one plain set per change. Hosts take an edit only between
-// beginEdit and endEdit, so each set is reported as one whole bracket of its own. Each reported
-// value is remembered, so its echo from the host can be told from the host's own changes.
-class HostParamSetter final : public ParamSetter {
+// The host context handed to editors: one plain set per change, reported inside a gesture of its
+// parameter (beginEdit at the first set of a run, performEdit for each, endEdit once the sets
+// stop), so hosts' touch automation records a held drag. Each reported value is remembered, so
+// its echo from the host can be told from the host's own changes. Gestures are begun and ended
+// on whichever handler is set; the wrapper ends them all before it changes or drops its handler.
+class HostParamSetter final : public GestureSetter {
 public:
-    HostParamSetter(const ParamTable& table, IComponentHandler* const& handler, EditEchoes& echoes)
-        : table_(table), handler_(handler), echoes_(echoes) {}
-
-    void set_normalized(const Param& param, double normalized) override {
-        const ParamTable::Entry* entry = table_.find(&param);
-        if (entry == nullptr) return;
-        entry->param->set_normalized(normalized);
-        if (IComponentHandler* handler = handler_) {
-            const double value = entry->param->normalized();
-            echoes_.reported(static_cast<std::size_t>(table_.index_of(*entry)), value);
-            handler->vtbl->begin_edit(handler, entry->id);
-            handler->vtbl->perform_edit(handler, entry->id, value);
-            handler->vtbl->end_edit(handler, entry->id);
-        }
-    }
+    HostParamSetter(const ParamTable& table, IComponentHandler* const& handler, EditEchoes& echoes,
+                    EditGestures::Clock clock = &EditEchoes::steady_now,
+                    int64_t idle_ns = EditGestures::default_idle_ns)
+        : GestureSetter(static_cast<std::size_t>(table.count()), clock, idle_ns), table_(table),
+          handler_(handler), echoes_(echoes) {}
 
 private:
+    int32_t index_of(const Param& param) const override {
+        const ParamTable::Entry* entry = table_.find(&param);
+        return entry != nullptr ? table_.index_of(*entry) : -1;
+    }
+    ParamID id_of(std::size_t index) const { return table_.at(static_cast<int32_t>(index))->id; }
+
+    void begin_gesture(std::size_t index) override {
+        if (IComponentHandler* handler = handler_)
+            handler->vtbl->begin_edit(handler, id_of(index));
+    }
+    void perform(std::size_t index, double normalized) override {
+        const ParamTable::Entry& entry = *table_.at(static_cast<int32_t>(index));
+        entry.param->set_normalized(normalized);
+        if (IComponentHandler* handler = handler_) {
+            const double value = entry.param->normalized();
+            echoes_.reported(index, value);
+            handler->vtbl->perform_edit(handler, entry.id, value);
+        }
+    }
+    void end_gesture(std::size_t index) override {
+        if (IComponentHandler* handler = handler_) handler->vtbl->end_edit(handler, id_of(index));
+    }
+
     const ParamTable& table_;
     IComponentHandler* const& handler_;
     EditEchoes& echoes_;
@@ -115,7 +130,7 @@ public:
     static Wrapper& of(IComponent* component) { return *self<ComponentFace>(component); }
 
     P& plugin() { return *plugin_; }
-    ParamSetter& param_setter() { return setter_; }
+    GestureSetter& param_setter() { return setter_; }
 
     // ---- IUnknown ----
 
@@ -362,6 +377,8 @@ public:
     }
     tresult set_component_handler(IComponentHandler* handler) {
         if (handler == handler_) return kResultOk;
+        // The old handler hears the end of every gesture it heard begin.
+        setter_.end_all_gestures();
         if (handler != nullptr) vst3::add_ref(handler);
         if (IComponentHandler* old = std::exchange(handler_, handler)) vst3::release(old);
         return kResultOk;

@@ -67,6 +67,36 @@ inline std::optional<std::array<unsigned long, 2>> xembed_info(Display* display,
     return info;
 }
 
+// A pointer event as the X server delivers it to `window`: a press or release of button 1, or a
+// motion with button 1 held when `held`. Sent through the server, so the window's own connection
+// reads it as it reads a user's.
+inline void send_pointer(Display* display, ::Window window, int type, int x, int y,
+                         bool held = false) {
+    XEvent e{};
+    e.type = type;
+    e.xany.display = display;
+    e.xany.window = window;
+    if (type == MotionNotify) {
+        e.xmotion.root = DefaultRootWindow(display);
+        e.xmotion.x = x;
+        e.xmotion.y = y;
+        e.xmotion.state = held ? Button1Mask : 0;
+        e.xmotion.same_screen = True;
+    } else {
+        e.xbutton.root = DefaultRootWindow(display);
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.button = Button1;
+        e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        e.xbutton.same_screen = True;
+    }
+    const long mask = type == ButtonPress     ? ButtonPressMask
+                      : type == ButtonRelease ? ButtonReleaseMask
+                                              : PointerMotionMask;
+    XSendEvent(display, window, False, mask, &e);
+    XSync(display, False);
+}
+
 // XEmbed's published values: protocol version 0, flag bit 0 = XEMBED_MAPPED.
 inline constexpr std::array<unsigned long, 2> xembed_mapped{0, 1};
 inline constexpr std::array<unsigned long, 2> xembed_unmapped{0, 0};

@@ -8,6 +8,7 @@
 #include "framework/gui/view.h"
 
 #include "framework/gui/opengl_renderer.h"
+#include "framework/gui/presented_frame.h"
 #include "framework/gui/win32/win32_input.h"
 
 #include <windows.h>
@@ -18,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <utility>
 
 namespace fw::gui {
 
@@ -93,6 +95,7 @@ std::string with_error_code(const char* what) {
 struct EditorView::Impl {
     std::unique_ptr<Session> session;
     ParamSetter* setter = nullptr;
+    EditorView::TickHook after_tick;
     std::shared_ptr<EditorState> state;
     FailureReport report;
     HINSTANCE instance = nullptr;
@@ -101,6 +104,8 @@ struct EditorView::Impl {
     HGLRC gl = nullptr;
     SwapInterval swap_interval = nullptr;
     OpenGlRenderer renderer;
+    PresentedFrame presented;
+    uint64_t presented_count = 0;
     Win32InputState input;
     std::array<HCURSOR, ImGuiMouseCursor_COUNT> cursors{};
     int shown_cursor = ImGuiMouseCursor_Arrow;
@@ -164,6 +169,7 @@ struct EditorView::Impl {
         case WM_TIMER:
             if (wp != frame_timer_id) break;
             frame();
+            if (after_tick) after_tick();
             return 0;
         case WM_MOUSEMOVE: {
             TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
@@ -178,6 +184,17 @@ struct EditorView::Impl {
             return keys_wanted ? DLGC_WANTALLKEYS | DLGC_WANTCHARS : 0;
         case WM_ERASEBKGND:
             return 1;
+        case WM_PAINT: { // the next frame goes on screen, changed or not
+            PAINTSTRUCT paint;
+            BeginPaint(hwnd, &paint);
+            EndPaint(hwnd, &paint);
+            presented.invalidate();
+            return 0;
+        }
+        case WM_SIZE:
+        case WM_SHOWWINDOW:
+            presented.invalidate();
+            break;
         case WM_DESTROY: // the host's window went first
             KillTimer(hwnd, frame_timer_id);
             release_gl();
@@ -196,6 +213,7 @@ struct EditorView::Impl {
             return DefWindowProcW(hwnd, msg, wp, lp);
         }
         if (translate_win32_message(hwnd, msg, wp, lp, input, session->context().input())) {
+            presented.invalidate();
             if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN ||
                 msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK)
                 SetCapture(hwnd); // a drag goes on outside the window, as under X11
@@ -285,8 +303,12 @@ struct EditorView::Impl {
         const double now =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const ImDrawData& draw_data = session->run_frame(*setter, now);
-        renderer.render(draw_data, session->size());
-        SwapBuffers(dc);
+        // A frame that shows nothing new is neither painted nor swapped.
+        if (presented.changed(draw_data)) {
+            renderer.render(draw_data, session->size());
+            SwapBuffers(dc);
+            ++presented_count;
+        }
         update_platform_requests();
     }
 
@@ -314,7 +336,8 @@ EditorView::EditorView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 EditorView::~EditorView() = default;
 
 std::unique_ptr<EditorView> EditorView::open(const Editor& editor, ParentWindow parent,
-                                             ParamSetter& setter, FailureReport report) {
+                                             ParamSetter& setter, FailureReport report,
+                                             TickHook after_tick) {
     const auto refuse = [&](const std::string& why) -> std::unique_ptr<EditorView> {
         if (report) report(why + "; no editor is shown");
         return nullptr;
@@ -323,6 +346,7 @@ std::unique_ptr<EditorView> EditorView::open(const Editor& editor, ParentWindow 
     if (parent.handle == 0) return refuse("the host gave no window");
     auto impl = std::make_unique<Impl>();
     impl->setter = &setter;
+    impl->after_tick = std::move(after_tick);
     impl->report = report;
     if (std::string why = impl->create(reinterpret_cast<HWND>(parent.handle), editor.size());
         !why.empty())
@@ -344,6 +368,7 @@ int EditorView::event_fd() const {
 }
 void EditorView::on_timer() {
     impl_->frame();
+    if (impl_->after_tick) impl_->after_tick();
 }
 void EditorView::on_fd_ready() {}
 void EditorView::set_visible(bool visible) {
@@ -357,6 +382,9 @@ uintptr_t EditorView::native_handle() const {
 }
 Session& EditorView::session() {
     return *impl_->session;
+}
+uint64_t EditorView::presented_frames() const {
+    return impl_->presented_count;
 }
 
 } // namespace fw::gui

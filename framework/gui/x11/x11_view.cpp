@@ -3,6 +3,7 @@
 #include "framework/gui/view.h"
 
 #include "framework/gui/opengl_renderer.h"
+#include "framework/gui/presented_frame.h"
 #include "framework/gui/x11/x11_input.h"
 
 #include <GL/gl.h>
@@ -15,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <utility>
 
 namespace fw::gui {
 
@@ -119,6 +121,7 @@ void set_xembed_info(Display* display, ::Window window, bool mapped) {
 struct EditorView::Impl {
     std::unique_ptr<Session> session;
     ParamSetter* setter = nullptr;
+    EditorView::TickHook after_tick;
     std::shared_ptr<EditorState> state;
     Display* display = nullptr;
     ::Window parent = 0;
@@ -126,6 +129,8 @@ struct EditorView::Impl {
     Colormap colormap = 0;
     GLXContext gl = nullptr;
     OpenGlRenderer renderer;
+    PresentedFrame presented;
+    uint64_t presented_count = 0;
     std::array<Cursor, ImGuiMouseCursor_COUNT> cursors{};
     int shown_cursor = -1;
     bool keys_selected = false;
@@ -238,7 +243,10 @@ struct EditorView::Impl {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.xany.window == window) translate_x11_event(event, session->context().input());
+            if (event.xany.window != window) continue;
+            // Input, an expose, a resize or a mapping: the next frame goes on screen.
+            presented.invalidate();
+            translate_x11_event(event, session->context().input());
         }
     }
 
@@ -276,8 +284,12 @@ struct EditorView::Impl {
         const double now =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const ImDrawData& draw_data = session->run_frame(*setter, now);
-        renderer.render(draw_data, size);
-        glXSwapBuffers(display, window);
+        // A frame that shows nothing new is neither painted nor swapped.
+        if (presented.changed(draw_data)) {
+            renderer.render(draw_data, size);
+            glXSwapBuffers(display, window);
+            ++presented_count;
+        }
         update_platform_requests();
         XFlush(display);
     }
@@ -287,7 +299,8 @@ EditorView::EditorView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 EditorView::~EditorView() = default;
 
 std::unique_ptr<EditorView> EditorView::open(const Editor& editor, ParentWindow parent,
-                                             ParamSetter& setter, FailureReport report) {
+                                             ParamSetter& setter, FailureReport report,
+                                             TickHook after_tick) {
     const auto refuse = [&](const std::string& why) -> std::unique_ptr<EditorView> {
         if (report) report(why + "; no editor is shown");
         return nullptr;
@@ -296,6 +309,7 @@ std::unique_ptr<EditorView> EditorView::open(const Editor& editor, ParentWindow 
     if (parent.handle == 0) return refuse("the host gave no window");
     auto impl = std::make_unique<Impl>();
     impl->setter = &setter;
+    impl->after_tick = std::move(after_tick);
     impl->parent = static_cast<::Window>(parent.handle);
     if (std::string why = impl->create_window_and_context(editor.size()); !why.empty())
         return refuse(why);
@@ -313,6 +327,7 @@ int EditorView::event_fd() const {
 }
 void EditorView::on_timer() {
     impl_->frame();
+    if (impl_->after_tick) impl_->after_tick();
 }
 void EditorView::on_fd_ready() {
     impl_->drain_events();
@@ -335,6 +350,9 @@ uintptr_t EditorView::native_handle() const {
 }
 Session& EditorView::session() {
     return *impl_->session;
+}
+uint64_t EditorView::presented_frames() const {
+    return impl_->presented_count;
 }
 
 } // namespace fw::gui

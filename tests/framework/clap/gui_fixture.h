@@ -7,9 +7,11 @@
 #include "event_lists.h"
 #include "gain_test_plugin.h"
 
+#include "drag_knob.h"
 #include "framework/gui/editor.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cstring>
 #include <map>
@@ -23,11 +25,14 @@
 namespace clap_test {
 
 // What the probe's editors saw: openings (each a fresh GUI context) and frames. A frame writes
-// the gain through the host's setter when asked to.
+// the gain through the host's setter when asked to, and shows a knob for it (test_support's
+// drag_knob) while `knob` is set, counting the frames it set the gain in.
 struct EditorProbe {
     int sessions = 0;
     int frames = 0;
     std::optional<double> gain_to_write;
+    bool knob = false;
+    int knob_sets = 0;
 };
 
 struct EditorGainPlugin : gain_test::GainPlugin {
@@ -40,11 +45,18 @@ struct EditorGainPlugin : gain_test::GainPlugin {
         fw::gui::EditorConfig config;
         config.state = state;
         config.build = [probe = probe](fw::gui::Context&) { ++probe->sessions; };
-        config.update = [probe = probe, values = params()](fw::gui::Context&,
+        config.update = [probe = probe, values = params()](fw::gui::Context& ctx,
                                                            fw::ParamSetter& setter) {
             ++probe->frames;
             if (probe->gain_to_write) setter.set_normalized(values->gain, *probe->gain_to_write);
             probe->gain_to_write.reset();
+            if (probe->knob) {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+                ImGui::Begin("##probe", nullptr, ImGuiWindowFlags_NoDecoration);
+                if (test_support::drag_knob(ctx, setter, values->gain)) ++probe->knob_sets;
+                ImGui::End();
+            }
         };
         return std::make_unique<fw::gui::Editor>(std::move(config));
     }

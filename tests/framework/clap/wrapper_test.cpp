@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace clap_test {
 namespace {
@@ -248,6 +249,114 @@ TEST_F(WrapperTest, MainThreadChangesReachTheHost) {
     in.param(0, enabled_id, 0.0);
     params->flush(plugin, in.get(), out.get());
     EXPECT_FALSE(values().enabled.value());
+}
+
+int64_t fake_now = 0;
+int64_t fake_clock() {
+    return fake_now;
+}
+
+// One step of the main thread or the host: at `at_ms`, an editor's set, its timer, its window
+// closing, or the host collecting output events (taking at most `accept`, negative: any).
+struct EditStep {
+    enum Kind { Set, Tick, Close, Flush } kind;
+    int64_t at_ms = 0;
+    const char* param = "gain";
+    double value = 0.0;
+    int accept = -1;
+};
+
+// Replays `steps` through the editor's setter and the host's flushes; the log holds each flush's
+// events ("|" between flushes): a gesture's begin "b" and end "e", or a value, each after its
+// parameter's identifier.
+std::string replay_edits(const std::vector<EditStep>& steps) {
+    constexpr int64_t ms = 1'000'000;
+    gain_test::GainPlugin plugin;
+    fw::clap::ParamBridge bridge(plugin.param_map());
+    fake_now = 0;
+    fw::clap::HostParamSetter setter(bridge, nullptr, &fake_clock, 100 * ms);
+    std::string log;
+    bool first_flush = true;
+    for (const EditStep& step : steps) {
+        fake_now = step.at_ms * ms;
+        switch (step.kind) {
+        case EditStep::Set: {
+            const int32_t index = bridge.index_of(fw::param_hash(step.param));
+            setter.set_normalized(*bridge.map()[index].param, step.value);
+            break;
+        }
+        case EditStep::Tick:
+            setter.end_idle_gestures();
+            break;
+        case EditStep::Close:
+            setter.end_all_gestures();
+            break;
+        case EditStep::Flush: {
+            OutputEvents out;
+            out.accept = step.accept;
+            bridge.emit_changes(out.get());
+            if (!first_flush) log += " |";
+            first_flush = false;
+            for (const OutputEvents::Edit& e : out.edits) {
+                log += e.param_id == gain_id ? " gain " : " drive ";
+                log += e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? "b"
+                       : e.type == CLAP_EVENT_PARAM_GESTURE_END ? "e"
+                                                                 : std::to_string(e.value);
+            }
+            break;
+        }
+        }
+    }
+    return log;
+}
+
+TEST(ParamBridgeGestures, EachFlushCarriesTheGesturesAroundItsValuesInOrder) {
+    using S = EditStep;
+    struct Case {
+        const char* name;
+        std::vector<EditStep> steps;
+        const char* log;
+    } cases[] = {
+        {"a held drag: the begin with the first value, the end once the sets stop",
+         {{S::Set, 0, "gain", 0.25},
+          {S::Flush},
+          {S::Set, 15, "gain", 0.5},
+          {S::Flush},
+          {S::Tick, 30},
+          {S::Flush},
+          {S::Tick, 115},
+          {S::Flush}},
+         " gain b gain 0.250000 | gain 0.500000 | | gain e"},
+        {"a click collected after it ended: one whole gesture",
+         {{S::Set, 0, "gain", 0.25}, {S::Tick, 100}, {S::Flush}},
+         " gain b gain 0.250000 gain e"},
+        {"sets between two flushes come as the latest value, inside their gesture",
+         {{S::Set, 0, "gain", 0.25}, {S::Set, 15, "gain", 0.5}, {S::Flush}},
+         " gain b gain 0.500000"},
+        {"a new gesture before the host heard the old one end",
+         {{S::Set, 0, "gain", 0.25},
+          {S::Flush},
+          {S::Tick, 100},
+          {S::Set, 101, "gain", 0.5},
+          {S::Flush},
+          {S::Tick, 300},
+          {S::Flush}},
+         " gain b gain 0.250000 | gain e gain b gain 0.500000 | gain e"},
+        {"closing ends both parameters' gestures",
+         {{S::Set, 0, "gain", 0.25}, {S::Set, 0, "drive", 0.5}, {S::Close, 10}, {S::Flush}},
+         " gain b gain 0.250000 gain e drive b drive 0.500000 drive e"},
+        {"what the host refuses follows, in order, at the next flushes",
+         {{S::Set, 0, "gain", 0.25},
+          {S::Flush, 0, "", 0.0, 1},
+          {S::Flush, 0, "", 0.0, 0},
+          {S::Tick, 100},
+          {S::Flush, 0, "", 0.0, 1},
+          {S::Flush}},
+         " gain b | | gain 0.250000 | gain e"},
+        {"nothing set, nothing sent", {{S::Tick, 200}, {S::Close, 300}, {S::Flush}}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(replay_edits(c.steps), c.log) << c.name;
 }
 
 TEST_F(WrapperTest, AHostThatEchoesOutputEventsNeverUndoesANewerEdit) {

@@ -4,6 +4,7 @@
 
 #include "probe_plugin.h"
 
+#include "drag_knob.h"
 #include "framework/gui/editor.h"
 #include "vst3/wrapper.h"
 #include "vst3_host_objects.h"
@@ -17,14 +18,17 @@
 
 namespace fw::vst3::testing {
 
-// What the probe's editors saw; a frame writes the gain through the setter when asked, and
-// draws a focused text field while `text_field` is set.
+// What the probe's editors saw; a frame writes the gain through the setter when asked, draws a
+// focused text field while `text_field` is set, and a knob for the gain (test_support's
+// drag_knob) while `knob` is set, counting the frames it set the gain in.
 struct ViewProbe {
     int sessions = 0;
     int frames = 0;
     std::optional<double> gain_to_write;
     bool text_field = false;
     char text[32] = {};
+    bool knob = false;
+    int knob_sets = 0;
 };
 
 struct EditorProbePlugin : ProbePlugin {
@@ -37,7 +41,7 @@ struct EditorProbePlugin : ProbePlugin {
         config.state = state;
         config.build = [probe = probe](gui::Context&) { ++probe->sessions; };
         // The plug-in outlives its views: each view holds a reference to the wrapper.
-        config.update = [probe = probe, gain = &gain](gui::Context&, ParamSetter& setter) {
+        config.update = [probe = probe, gain = &gain](gui::Context& ctx, ParamSetter& setter) {
             ++probe->frames;
             if (probe->gain_to_write) setter.set_normalized(*gain, *probe->gain_to_write);
             probe->gain_to_write.reset();
@@ -48,6 +52,7 @@ struct EditorProbePlugin : ProbePlugin {
                 ImGui::SetKeyboardFocusHere();
                 ImGui::InputText("##text", probe->text, sizeof probe->text);
             }
+            if (probe->knob && test_support::drag_knob(ctx, setter, *gain)) ++probe->knob_sets;
             ImGui::End();
         };
         return std::make_unique<gui::Editor>(std::move(config));

@@ -566,36 +566,89 @@ TEST_F(WrapperTest, ProcessAllocatesNothing) {
     EXPECT_EQ(counter.allocations(), 0u);
 }
 
-TEST_F(WrapperTest, EachEditorChangeReachesTheHostAsOneBracketedEdit) {
-    // The editor makes one plain set per change; hosts record an edit only between beginEdit
-    // and endEdit, so the wrapper brackets each report.
+TEST_F(WrapperTest, EditorSetsReachTheHostAsOneGesturePerParameterUntilTheHandlerGoes) {
+    // The editor makes one plain set per change; hosts record touch automation only inside a
+    // gesture, so a run of sets of one parameter is one beginEdit, its performEdits and, once
+    // the sets stop or the handler goes, one endEdit.
     ParamSetter& setter = Probe::of(instance.component()).param_setter();
     setter.set_normalized(plugin.gain, 0.25);
     setter.set_normalized(plugin.mode, 1.0);
+    setter.set_normalized(plugin.gain, 0.5);
+    EXPECT_FLOAT_EQ(plugin.gain.value(), 1.0f);
+    EXPECT_EQ(plugin.mode.index(), 2);
+    // Dropping the handler (terminate does it too) ends both gestures on it, in table order.
+    controller->vtbl->set_component_handler(controller, nullptr);
+
     using Call = ComponentHandler::Call;
     struct Expected {
         Call call;
         ParamID id;
+        double value;
     };
-    const Expected expected[] = {{Call::BeginEdit, id("gain")},   {Call::PerformEdit, id("gain")},
-                                 {Call::EndEdit, id("gain")},     {Call::BeginEdit, id("mode")},
-                                 {Call::PerformEdit, id("mode")}, {Call::EndEdit, id("mode")}};
+    const Expected expected[] = {
+        {Call::BeginEdit, id("gain"), 0.0},    {Call::PerformEdit, id("gain"), 0.25},
+        {Call::BeginEdit, id("mode"), 0.0},    {Call::PerformEdit, id("mode"), 1.0},
+        {Call::PerformEdit, id("gain"), 0.5},  {Call::EndEdit, id("gain"), 0.0},
+        {Call::EndEdit, id("mode"), 0.0},
+    };
     ASSERT_EQ(handler.calls.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(handler.calls[i].call, expected[i].call) << "call " << i;
         EXPECT_EQ(handler.calls[i].id, expected[i].id) << "call " << i;
+        EXPECT_DOUBLE_EQ(handler.calls[i].value, expected[i].value) << "call " << i;
     }
-    EXPECT_DOUBLE_EQ(handler.calls[1].value, 0.25);
-    EXPECT_DOUBLE_EQ(handler.calls[4].value, 1.0);
-    EXPECT_FLOAT_EQ(plugin.gain.value(), 0.5f);
-    EXPECT_EQ(plugin.mode.index(), 2);
 
-    // Without a handler the value still changes.
-    controller->vtbl->set_component_handler(controller, nullptr);
+    // Without a handler the value still changes, and nothing is reported.
     setter.set_normalized(plugin.gain, 1.0);
     EXPECT_FLOAT_EQ(plugin.gain.value(), 2.0f);
     EXPECT_EQ(handler.calls.size(), std::size(expected));
     EXPECT_EQ(handler.refs, 1u); // the wrapper gave its reference back
+
+    // A gesture begun without a handler is not ended on one set later.
+    controller->vtbl->set_component_handler(controller, handler.handler());
+    EXPECT_EQ(handler.calls.size(), std::size(expected));
+    EXPECT_EQ(controller->vtbl->base.terminate(controller), kResultOk);
+    EXPECT_EQ(handler.calls.size(), std::size(expected));
+}
+
+int64_t fake_now = 0;
+int64_t fake_clock() {
+    return fake_now;
+}
+
+TEST(HostParamSetterGestures, AHeldDragIsOneGestureEndedByTheTimerOnceItsSetsStop) {
+    constexpr int64_t ms = 1'000'000;
+    ProbePlugin plugin;
+    const ParamMap map = plugin.param_map();
+    const ParamTable table(map);
+    EditEchoes echoes(static_cast<std::size_t>(table.count()));
+    ComponentHandler handler;
+    IComponentHandler* const host_handler = handler.handler();
+    fake_now = 0;
+    HostParamSetter setter(table, host_handler, echoes, &fake_clock, 100 * ms);
+
+    // Frames of 15 ms: a set in each of the first ten, the pointer still in the last five; the
+    // timer ticks after every frame.
+    const ParamID gain = param_hash("gain");
+    int64_t end_time = -1;
+    for (int frame = 0; frame < 30; ++frame) {
+        fake_now = frame * 15 * ms;
+        if (frame < 10) setter.set_normalized(plugin.gain, std::min(frame, 5) / 10.0);
+        setter.end_idle_gestures();
+        if (end_time < 0 && !handler.calls.empty() &&
+            handler.calls.back().call == ComponentHandler::Call::EndEdit)
+            end_time = fake_now / ms;
+    }
+    using Call = ComponentHandler::Call;
+    ASSERT_EQ(handler.calls.size(), 12u);
+    EXPECT_EQ(handler.calls.front().call, Call::BeginEdit);
+    for (size_t i = 1; i <= 10; ++i) {
+        EXPECT_EQ(handler.calls[i].call, Call::PerformEdit) << i;
+        EXPECT_EQ(handler.calls[i].id, gain);
+    }
+    EXPECT_EQ(handler.calls.back().call, Call::EndEdit);
+    EXPECT_EQ(end_time, 240) << "the first tick 100 ms after the last set, at 135 ms";
+    EXPECT_EQ(setter.open_gestures(), 0u);
 }
 
 TEST_F(WrapperTest, HostEchoesOfOlderEditorEditsNeverUndoTheLatest) {
