@@ -117,10 +117,12 @@ std::error_code rewrite_in_place(const fs::path& file, std::string_view text) {
 // so a read-only or private preset stays so.
 void keep_permissions(const fs::path& old_file, const fs::path& new_file, std::error_code& ec) {
     const fs::file_status old_status = fs::status(old_file, ec);
-    if (ec || !fs::exists(old_status)) {
-        ec.clear();
+    if (old_status.type() == fs::file_type::not_found) {
+        ec.clear(); // a new file
         return;
     }
+    // Nothing to keep from a folder or the like, which the rename refuses.
+    if (ec || !fs::is_regular_file(old_status)) return;
     fs::permissions(new_file, old_status.permissions(), fs::perm_options::replace, ec);
 }
 
