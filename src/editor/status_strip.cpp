@@ -184,8 +184,8 @@ void pattern_menu(Ui& ui, Rect button, uint8_t index, fw::ParamSetter& setter,
         const std::string_view name = DELAY_PATTERN_NAMES[p];
         const Vec2 ts = text_size(ui, name, pattern_font);
         ImFont* f = ui.font(pattern_font);
-        const Color32 color =
-            p == index ? v.selection.stroke.color : v.widgets.noninteractive.fg_stroke.color;
+        const Color32 color = p == index ? v.widgets.active.fg_stroke.color
+                                         : v.widgets.noninteractive.fg_stroke.color;
         draw.AddText(f, f->FontSize,
                      ImVec2(item.rect.min.x + menu_item_pad,
                             item.rect.min.y + (menu_item_height - ts.y) * 0.5f),
@@ -198,7 +198,8 @@ void pattern_menu(Ui& ui, Rect button, uint8_t index, fw::ParamSetter& setter,
             memory.insert(menu_open_key, false);
         }
     }
-    fw::gui::add_space(margin.bottom);
+    ImGui::SetCursorPosX(0.0f);
+    ImGui::Dummy(ImVec2(size.x, margin.bottom)); // the right and bottom margins
     const Rect menu = area.end(style.visuals.window_fill, style.visuals.window_stroke,
                                style.visuals.menu_corner_radius);
     if (clicked_outside({menu, button})) memory.insert(menu_open_key, false);
