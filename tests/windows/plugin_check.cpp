@@ -204,6 +204,49 @@ void check_state_round_trip(CheckReport& report, const Standard& standard, Plugi
                   with_label(standard, "both instances play the same samples"));
 }
 
+// A host's random values for every parameter, set through the process call's events or while
+// inactive (CLAP's flush, VST3's controller), read back bit for bit in a fresh instance that
+// loads their state, which saves back to the same bytes: clap-validator's procedure.
+void check_random_values_reproduce(CheckReport& report, const Standard& standard,
+                                   PluginModule& module, const std::string& plugin_id) {
+    const bool in_steps = standard.label == "CLAP"; // VST3 carries everything normalised
+    int failures = 0;
+    std::string first_failure;
+    for (const bool through_process : {true, false}) {
+        for (uint64_t seed = 1; seed <= 10; ++seed) {
+            auto first = module.create(plugin_id);
+            auto second = module.create(plugin_id);
+            if (!first || !second) return;
+            const auto params = first->params();
+            std::mt19937_64 random(seed);
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            if (through_process) first->activate(SAMPLE_RATE, MAX_BLOCK);
+            for (const ParamInfo& p : params) {
+                const double value = at_fraction(p, unit(random) < 0.1 ? 0.000124 : unit(random));
+                first->set_param(p.id, p.stepped && in_steps ? std::round(value) : value);
+            }
+            if (through_process) {
+                std::vector<float> l(MAX_BLOCK), r(MAX_BLOCK);
+                float* output[2] = {l.data(), r.data()};
+                first->process({nullptr, output, MAX_BLOCK, {}, {}});
+                first->deactivate();
+            }
+            const auto state = first->save_state();
+            const bool same = state && second->load_state(*state) &&
+                              second->save_state() == state &&
+                              std::all_of(params.begin(), params.end(), [&](const ParamInfo& p) {
+                                  return first->param_value(p.id) == second->param_value(p.id);
+                              });
+            if (!same && failures++ == 0)
+                first_failure = std::string(through_process ? "events" : "inactive") + ", seed " +
+                                std::to_string(seed);
+        }
+    }
+    report.expect(failures == 0,
+                  with_label(standard, "random values of every parameter come back exactly"),
+                  std::to_string(failures) + " of 20 runs differ, first: " + first_failure);
+}
+
 // Everything turned up that makes a feedback network run away, over noise, in blocks from one
 // sample up: the limiter and the engine must keep every sample finite.
 void check_stress_stays_finite(CheckReport& report, const Standard& standard, PluginModule& module,
@@ -249,6 +292,7 @@ void check_standard(CheckReport& report, const Standard& standard) {
     check_instance_shape(report, standard, *instance);
     check_notes_and_automation(report, standard, *instance);
     check_state_round_trip(report, standard, *module, plugin_id);
+    check_random_values_reproduce(report, standard, *module, plugin_id);
     check_stress_stays_finite(report, standard, *module, plugin_id);
 }
 
