@@ -7,7 +7,8 @@
 //   quorvin_windows_editor_check <Quorvin.clap> <Quorvin.vst3> <probe .clap> <probe .vst3>
 //                                <output folder> [--reference LINUX.png]
 //
-// The pictures are written to the output folder (editor-windows-clap.png, -vst3.png).
+// The pictures are written to the output folder (editor-windows-clap.png, -vst3.png, and
+// editor-windows-nodes-2.png, -4, -8 of the Nodes page).
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -736,6 +737,53 @@ void check_input_translation(CheckReport& report) {
 
 } // namespace
 
+namespace {
+
+// The Nodes page with 2, 4 and 8 nodes, links and a mute, as a host's values set them and a note
+// left the nodes' levels: editor-windows-nodes-N.png in the output folder.
+void keep_nodes_pictures(CheckReport& report, const Standard& s, const std::string& out_folder) {
+    struct Setting {
+        const char* id;
+        double plain;
+    };
+    struct Scene {
+        const char* nodes;
+        std::vector<Setting> settings;
+    };
+    // Pair bits: (1,2) 0, (1,5) 3, (2,3) 7, (3,4) 13, (4,7) 20, (6,8) 26 in node numbers.
+    const Scene scenes[] = {
+        {"2", {{"node_count", 2}, {"node_links", 1}, {"mute_2", 1}}},
+        {"4", {{"node_count", 4}, {"node_links", 1 | 1 << 13}, {"mute_3", 1}}},
+        {"8",
+         {{"node_count", 8},
+          {"node_links", 1 << 3 | 1 << 7 | 1 << 20 | 1 << 26},
+          {"mute_7", 1},
+          {"delay_sync_1", 1}}},
+    };
+    for (const Scene& scene : scenes) {
+        std::unique_ptr<PluginModule> module;
+        std::string error;
+        auto instance = create_instance(s, error, module);
+        if (!report.expect(instance != nullptr, with_label(s, "the plug-in loads"), error)) return;
+        bool set = true;
+        for (const Setting& setting : scene.settings)
+            set = instance->set_param(fw::param_hash(setting.id), setting.plain) && set;
+        note_peak(*instance); // the nodes ring
+        const std::string png =
+            out_folder + "/editor-windows-nodes-" + std::string(scene.nodes) + ".png";
+        ScreenshotReport shot;
+        const bool written = write_editor_screenshot(*instance, png, shot, error, 400ms);
+        const std::string what = std::string("the Nodes page with ") + scene.nodes + " nodes";
+        if (!report.expect(set && written, with_label(s, what + " is captured"), error)) continue;
+        const auto picture = load_png(png);
+        report.expect(picture && drawn_share(*picture) > 2.0,
+                      with_label(s, what + " is not blank"));
+        std::printf("# %s: picture %s\n", s.label.c_str(), png.c_str());
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (argc < 6) {
         std::fprintf(stderr, "usage: quorvin_windows_editor_check <Quorvin.clap> <Quorvin.vst3> "
@@ -760,6 +808,10 @@ int main(int argc, char** argv) {
     for (const Standard& s : plugin) {
         check_picture(report, s, out_folder, reference);
         lap("picture");
+        if (s.label == "CLAP") {
+            keep_nodes_pictures(report, s, out_folder);
+            lap("nodes pictures");
+        }
         check_teardown(report, s);
         lap("teardown");
     }
