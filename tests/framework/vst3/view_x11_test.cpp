@@ -4,6 +4,7 @@
 
 #include "allocation_counter.h"
 #include "gesture_ledger.h"
+#include "imgui_allocation_counter.h"
 #include "run_loop.h"
 
 #include <gtest/gtest.h>
@@ -248,12 +249,14 @@ TEST_F(ViewX11Test, ReopeningStartsAFreshContextAndLeaksNothing) {
     EXPECT_EQ(plugin.probe->sessions, 10);
     constexpr int cycles = 20;
     test_support::AllocationCounter counter;
+    const test_support::ImGuiAllocationCounter imgui_blocks;
     const std::size_t before = test_support::heap_bytes_in_use();
     for (int i = 0; i < cycles; ++i)
         cycle();
     const std::size_t after = test_support::heap_bytes_in_use();
     EXPECT_EQ(plugin.probe->sessions, 10 + 2 * cycles);
     EXPECT_EQ(counter.allocations(), counter.deallocations()) << "every object of ours is freed";
+    EXPECT_EQ(imgui_blocks.live(), 0) << "and every block of the GUI library's";
     // One opening holds megabytes; Mesa and Xlib keep a few kilobytes per connection and context.
     EXPECT_LT(after, before + 2 * cycles * 32 * 1024) << before << " -> " << after;
 }
