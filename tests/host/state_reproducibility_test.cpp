@@ -45,7 +45,8 @@ std::vector<ParamChange> random_values(const std::vector<ParamInfo>& params, boo
             n = edges[random() % std::size(edges)];
         }
         double value = p.min + n * (p.max - p.min);
-        if (p.stepped && stepped_in_steps) value = std::round(value);
+        // Now and then a stepped value between steps: the plug-in takes the nearest.
+        if (p.stepped && stepped_in_steps && unit(random) < 0.8) value = std::round(value);
         if (unit(random) < 0.05) value = p.default_value;
         values.push_back({p.id, value});
     }
