@@ -344,6 +344,7 @@ private:
             const std::optional<float> rate =
                 active_ ? std::optional<float>(config_.sample_rate) : std::nullopt;
             if (!fw::load_state(params_.map(), json, rate)) return false;
+            if constexpr (PluginWithStateLoadNotice<P>) plugin_->state_loaded();
             // An active instance may be processing right now: leave the reset to its audio
             // thread instead of touching the engine from here.
             if (active_) state_reset_pending_.store(true, std::memory_order_release);

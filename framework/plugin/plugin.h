@@ -11,6 +11,7 @@
 //       void reset();                                 // clears processing state; real-time safe
 //       fw::ProcessStatus process(fw::StereoBuffer&, fw::ProcessContext&); // audio thread
 //       std::unique_ptr<fw::gui::Editor> editor() const; // optional: a new editor per opening
+//       void state_loaded();                          // optional: main thread, after a state load
 //   };
 //
 // A type without `editor()` has no GUI: the wrappers then offer hosts none.
@@ -45,6 +46,13 @@ concept Plugin = std::default_initializable<P> &&
 template <typename P>
 concept PluginWithEditor = Plugin<P> && requires(const P& plugin) {
     { plugin.editor() } -> std::same_as<std::unique_ptr<gui::Editor>>;
+};
+
+// The optional notice that the host loaded a saved state: called on the main thread once the
+// loaded values are in the parameters, so that an open editor can take them as its own.
+template <typename P>
+concept PluginWithStateLoadNotice = Plugin<P> && requires(P& plugin) {
+    plugin.state_loaded();
 };
 
 } // namespace fw

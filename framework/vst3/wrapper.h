@@ -237,6 +237,7 @@ public:
         const std::optional<float> rate =
             active ? std::optional<float>(active_config_.sample_rate) : std::nullopt;
         if (!load_state(params_, *bytes, rate)) return kResultFalse;
+        if constexpr (PluginWithStateLoadNotice<P>) plugin_->state_loaded();
         // A state loaded into a running instance starts from a fresh, cleared engine: renewed by
         // the audio thread before the block that first hears the new values. An inactive one is
         // renewed by its activation.

@@ -87,6 +87,12 @@ struct Quorvin {
     }
 #endif
 
+    // The host loaded a saved state (main thread): an open editor takes it as the state its
+    // CLEAR goes back to.
+    void state_loaded() {
+        viz_data->note_host_state_load();
+    }
+
     // Takes the sample rate, recomputes every rate-dependent coefficient and clears the
     // running state. Allocates nothing; always succeeds.
     bool initialize(const fw::BufferConfig& config);

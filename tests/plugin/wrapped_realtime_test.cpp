@@ -240,6 +240,17 @@ TEST_F(ClapQuorvin, StateLoadIntoAnActiveInstanceStartsTheNextBlockFromSilence) 
     EXPECT_EQ(right, std::vector<float>(1024, 0.0f));
 }
 
+// An open editor learns of every state the host loads, and of nothing else.
+TEST_F(ClapQuorvin, EachStateLoadIsCountedForTheEditor) {
+    const uint32_t before = quorvin().viz_data->host_state_loads();
+    MemoryStream stream{save()};
+    ASSERT_TRUE(state->load(plugin, &stream.in));
+    EXPECT_EQ(quorvin().viz_data->host_state_loads(), before + 1);
+    MemoryStream broken{"{\"version\""};
+    EXPECT_FALSE(state->load(plugin, &broken.in));
+    EXPECT_EQ(quorvin().viz_data->host_state_loads(), before + 1);
+}
+
 // ---- VST3 ----
 
 using namespace fw::vst3;
@@ -362,6 +373,16 @@ TEST_F(Vst3Quorvin, StateLoadsOnTheMainThreadRunBesideProcessing) {
     EXPECT_EQ(silent_blocks.load(), 0) << "of " << blocks.load() << " blocks";
     EXPECT_EQ(instance.save_state(), first);
     EXPECT_EQ(quorvin().network.num_nodes, static_cast<std::size_t>(p.node_count.value()));
+}
+
+TEST_F(Vst3Quorvin, EachStateLoadIsCountedForTheEditor) {
+    const uint32_t before = quorvin().viz_data->host_state_loads();
+    const auto saved = instance.save_state();
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(instance.load_state(*saved), kResultOk);
+    EXPECT_EQ(quorvin().viz_data->host_state_loads(), before + 1);
+    EXPECT_NE(instance.load_state("{\"version\""), kResultOk);
+    EXPECT_EQ(quorvin().viz_data->host_state_loads(), before + 1);
 }
 
 TEST_F(Vst3Quorvin, StateLoadIntoAnActiveInstanceStartsTheNextBlockFromSilence) {
