@@ -88,4 +88,37 @@ TEST(EditorScreenshot, SeparatorLinesAreSinglePixelRows) {
     EXPECT_EQ(p.at(x, y + 1), background) << "row " << y + 1;
 }
 
+// The preset flow through the real plug-in's window, with pointer and key events as the window
+// system delivers them: the selector opens the browser, a Pulse preset loads, and "+ Save Preset"
+// with a typed name saves it into the user's application-data folder (a temporary one here).
+TEST(EditorScreenshot, TheBrowserLoadsAFactoryPresetAndTheDialogSavesATypedName) {
+    const std::string home = std::string(SCREENSHOT_DIR) + "/preset-flow-data";
+    std::system(("rm -rf \"" + home + "\"").c_str());
+    ASSERT_EQ(setenv("XDG_DATA_HOME", home.c_str(), 1), 0);
+    const std::string dir = SCREENSHOT_DIR;
+    const std::string steps =
+        " --step click:744,42 --step shot:" + dir + "/editor_flow_browser.png" +
+        " --step click:600,206 --step click:760,103" + // Pulse, then its first preset
+        " --step click:744,42 --step click:610,78" +   // the selector again, "+ Save Preset"
+        " --step type:Night\\ Bloom --step shot:" + dir + "/editor_flow_dialog.png" +
+        " --step click:551,338";
+    const std::string png = dir + "/editor_flow_saved.png";
+    const std::string command = std::string("\"") + QUORVIN_HOST + "\" \"" + QUORVIN_CLAP_FILE +
+                                "\" screenshot \"" + png + "\"" + steps;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    unsetenv("XDG_DATA_HOME");
+
+    const std::string file = home + "/Corvalent & Quill/Quorvin/Presets/Night Bloom.quorvin";
+    std::FILE* saved = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(saved, nullptr) << file;
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), saved));
+    std::fclose(saved);
+    EXPECT_NE(text.find("\"name\": \"Night Bloom\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"shape\": \"Square\""), std::string::npos)
+        << "the LFO of the loaded Stutter Gate, not the default sine";
+    const Picture after = read_png(png);
+    EXPECT_EQ(after.width, 900);
+}
+
 } // namespace

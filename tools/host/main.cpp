@@ -16,10 +16,15 @@
 //     --load-state FILE       apply a saved state first
 //     --save-state FILE       save the state after the settings
 //     --out FILE.wav          write the output (32-bit float)
-//   quorvin_host <plugin file> screenshot OUT.png [--id PLUGIN_ID]
+//   quorvin_host <plugin file> screenshot OUT.png [--id PLUGIN_ID] [--step STEP]...
 //     opens the plug-in's editor in an X11 window (DISPLAY; xvfb-run works) or a Win32 window
 //     through its gui extension or IPlugView, runs its frames on the host's timer and fd
-//     services (Windows: its own timer in the host's message loop), writes a PNG
+//     services (Windows: its own timer in the host's message loop), writes a PNG; the steps
+//     run first, in order: click:X,Y (left button), type:TEXT (keys), wait:MS, shot:PATH (a
+//     PNG of the window as it is then)
+//     --set PARAM=VALUE       as for render, before the editor opens
+//     --play SECONDS          first plays a note (key 60) for that long at 120 BPM, so the
+//                             editor opens on the levels and the freeze state it left
 
 #include "plugin_instance.h"
 #include "render.h"
@@ -53,7 +58,9 @@ int usage() {
            "            [--random-blocks SEED] [--seconds S] [--input silence|impulse|noise]\n"
            "            [--tempo BPM] [--set PARAM=VALUE]... [--note START:KEY:VEL:LEN]...\n"
            "            [--load-state FILE] [--save-state FILE] [--out FILE.wav]\n"
-           "       quorvin_host <plugin file> screenshot OUT.png [--id ID]\n";
+           "       quorvin_host <plugin file> screenshot OUT.png [--id ID] [--step STEP]...\n"
+           "            [--set PARAM=VALUE]... [--play SECONDS]\n"
+           "            STEP: click:X,Y | type:TEXT | wait:MS | shot:PATH\n";
     return 2;
 }
 
@@ -119,14 +126,58 @@ std::string first_plugin_id(const PluginModule& module) {
     return listings.empty() ? std::string() : listings.front().id;
 }
 
+// Sets each PARAM=VALUE; VALUE is a number in host units or a text the parameter reads.
+bool apply_sets(PluginInstance& instance,
+                const std::vector<std::pair<std::string, std::string>>& sets) {
+    const auto params = instance.params();
+    for (const auto& [key, text] : sets) {
+        const ParamInfo* p = find_param(params, key);
+        if (p == nullptr) {
+            std::cerr << "no parameter " << key << '\n';
+            return false;
+        }
+        char* end = nullptr;
+        double value = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0') {
+            const auto parsed = instance.text_to_value(p->id, text);
+            if (!parsed) {
+                std::cerr << "cannot read \"" << text << "\" for " << p->name << '\n';
+                return false;
+            }
+            value = *parsed;
+        }
+        instance.set_param(p->id, value);
+    }
+    return true;
+}
+
 #if QUORVIN_HOST_HAS_SCREENSHOT
 int screenshot(PluginModule& module, int argc, char** argv) {
     if (argc < 4) return usage();
     const std::string out_path = argv[3];
     std::string plugin_id;
+    std::vector<ScreenshotStep> steps;
+    std::vector<std::pair<std::string, std::string>> sets;
+    double play_seconds = 0.0;
     for (int i = 4; i < argc; i += 2) {
-        if (std::string(argv[i]) != "--id" || i + 1 >= argc) return usage();
-        plugin_id = argv[i + 1];
+        const std::string option = argv[i];
+        if (i + 1 >= argc) return usage();
+        if (option == "--id") {
+            plugin_id = argv[i + 1];
+        } else if (option == "--step") {
+            const auto step = parse_screenshot_step(argv[i + 1]);
+            if (!step) return usage();
+            steps.push_back(*step);
+        } else if (option == "--set") {
+            const std::string value = argv[i + 1];
+            const auto eq = value.find('=');
+            if (eq == std::string::npos) return usage();
+            sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        } else if (option == "--play") {
+            play_seconds = std::atof(argv[i + 1]);
+        } else {
+            return usage();
+        }
     }
     if (plugin_id.empty()) plugin_id = first_plugin_id(module);
     auto instance = module.create(plugin_id);
@@ -134,9 +185,26 @@ int screenshot(PluginModule& module, int argc, char** argv) {
         std::cerr << "cannot create " << plugin_id << '\n';
         return 1;
     }
+    if (!apply_sets(*instance, sets)) return 1;
+    if (play_seconds > 0.0) {
+        constexpr double rate = 48000.0;
+        RenderSettings settings;
+        settings.frames = static_cast<uint64_t>(std::llround(play_seconds * rate));
+        settings.tempo = 120.0;
+        HostEvent on;
+        on.kind = HostEvent::Kind::NoteOn;
+        on.key = 60;
+        on.velocity = 0.9;
+        settings.events.push_back(on);
+        if (!instance->activate(rate, settings.block_size) || !render(*instance, settings).ok) {
+            std::cerr << "cannot play before the screenshot\n";
+            return 1;
+        }
+    }
     ScreenshotReport report;
     std::string error;
-    if (!write_editor_screenshot(*instance, out_path, report, error)) {
+    if (!write_editor_screenshot(*instance, out_path, report, error, std::chrono::milliseconds(200),
+                                 steps)) {
         std::cerr << "screenshot failed: " << error << '\n';
         return 1;
     }
@@ -248,25 +316,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const auto params = instance->params();
-    for (const auto& [key, text] : sets) {
-        const ParamInfo* p = find_param(params, key);
-        if (p == nullptr) {
-            std::cerr << "no parameter " << key << '\n';
-            return 1;
-        }
-        char* end = nullptr;
-        double value = std::strtod(text.c_str(), &end);
-        if (end == text.c_str() || *end != '\0') {
-            const auto parsed = instance->text_to_value(p->id, text);
-            if (!parsed) {
-                std::cerr << "cannot read \"" << text << "\" for " << p->name << '\n';
-                return 1;
-            }
-            value = *parsed;
-        }
-        instance->set_param(p->id, value);
-    }
+    if (!apply_sets(*instance, sets)) return 1;
     if (!save_path.empty()) {
         const auto state = instance->save_state();
         std::ofstream file(save_path, std::ios::binary);

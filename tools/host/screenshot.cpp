@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <thread>
 #include <vector>
@@ -51,11 +52,77 @@ Display* open_display() {
     return display;
 }
 
+// The editor's window inside the host's: the first child of `parent`.
+Window editor_window(Display* display, Window parent) {
+    Window root = 0, found_parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &found_parent, &children, &count)) return 0;
+    const Window child = count > 0 ? children[0] : 0;
+    if (children) XFree(children);
+    return child;
+}
+
+// Events as the X server delivers them to the editor's window. Keys reach it only while it
+// selects them, as a real keyboard's do while it holds the focus.
+struct EventSender {
+    Display* display;
+    Window window;
+    RunLoop& loop;
+
+    void send(XEvent& e, long mask) {
+        e.xany.display = display;
+        e.xany.window = window;
+        XSendEvent(display, window, False, mask, &e);
+        XFlush(display);
+        loop.run_for(std::chrono::milliseconds(40));
+    }
+    void pointer(int type, int x, int y, unsigned held) {
+        XEvent e{};
+        e.type = type;
+        if (type == MotionNotify) {
+            e.xmotion.root = DefaultRootWindow(display);
+            e.xmotion.x = x;
+            e.xmotion.y = y;
+            e.xmotion.state = held;
+            e.xmotion.same_screen = True;
+        } else {
+            e.xbutton.root = DefaultRootWindow(display);
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.button = Button1;
+            e.xbutton.state = held;
+            e.xbutton.same_screen = True;
+        }
+        send(e, type == ButtonPress     ? ButtonPressMask
+                : type == ButtonRelease ? ButtonReleaseMask
+                                        : PointerMotionMask);
+    }
+    void click(int x, int y) {
+        pointer(MotionNotify, x, y, 0);
+        pointer(ButtonPress, x, y, 0);
+        pointer(ButtonRelease, x, y, Button1Mask);
+    }
+    void type(const std::string& text) {
+        for (const char c : text) {
+            XEvent e{};
+            e.xkey.root = DefaultRootWindow(display);
+            e.xkey.keycode = XKeysymToKeycode(display, c == ' ' ? XK_space : KeySym(c));
+            e.xkey.state = (c >= 'A' && c <= 'Z') ? ShiftMask : 0;
+            e.xkey.same_screen = True;
+            e.type = KeyPress;
+            send(e, KeyPressMask);
+            e.type = KeyRelease;
+            send(e, KeyReleaseMask);
+        }
+    }
+};
+
 } // namespace
 
 bool write_editor_screenshot(PluginInstance& instance, const std::string& png_path,
                              ScreenshotReport& report, std::string& error,
-                             std::chrono::milliseconds run_time) {
+                             std::chrono::milliseconds run_time,
+                             const std::vector<ScreenshotStep>& steps) {
     Display* display = open_display();
     if (display == nullptr) {
         error = "no X display";
@@ -74,9 +141,32 @@ bool write_editor_screenshot(PluginInstance& instance, const std::string& png_pa
     bool ok = false;
     if (auto editor = open_editor_timed(instance, loop, make_parent, report, error)) {
         loop.run_for(run_time);
+        ok = true;
+        EventSender events{display, editor_window(display, parent), loop};
+        for (const ScreenshotStep& step : steps) {
+            switch (step.kind) {
+            case ScreenshotStep::Kind::Click:
+                events.click(step.x, step.y);
+                break;
+            case ScreenshotStep::Kind::Type:
+                events.type(step.text);
+                break;
+            case ScreenshotStep::Kind::Wait:
+                loop.run_for(step.time);
+                break;
+            case ScreenshotStep::Kind::Shot:
+                loop.run_for(std::chrono::milliseconds(100));
+                XSync(display, False);
+                ok = ok && write_rgb_png(step.text, report.width, report.height,
+                                         capture_rgb(display, parent, report.width, report.height),
+                                         error);
+                break;
+            }
+            loop.run_for(std::chrono::milliseconds(60));
+        }
         XSync(display, False);
-        ok = write_rgb_png(png_path, report.width, report.height,
-                           capture_rgb(display, parent, report.width, report.height), error);
+        ok = ok && write_rgb_png(png_path, report.width, report.height,
+                                 capture_rgb(display, parent, report.width, report.height), error);
         close_editor_timed(editor, report);
         if (ok && (loop.timer_count() != 0 || loop.fd_count() != 0)) {
             error = "the closed editor left timers or fds registered with the host";

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvin::host {
 
@@ -25,9 +27,24 @@ struct ScreenshotReport {
     std::string screen_note;     // what the screen showed when that was needed
 };
 
-// Runs the editor for `run_time` before the capture. False with a message in `error`.
+// What a user does to the open editor before a picture: window events as the window system
+// delivers them (positions in the editor's pixels), then the editor's frames run on.
+struct ScreenshotStep {
+    enum class Kind { Click, Type, Wait, Shot };
+    Kind kind = Kind::Wait;
+    int x = 0, y = 0; // Click: where the left button goes down and up
+    std::string text; // Type: printable ASCII, sent as key presses; Shot: the PNG's path
+    std::chrono::milliseconds time{0}; // Wait: how long the editor runs on
+};
+
+// Reads "click:X,Y", "type:TEXT", "wait:MS" or "shot:PATH"; nothing for anything else.
+std::optional<ScreenshotStep> parse_screenshot_step(const std::string& text);
+
+// Runs the editor for `run_time`, then the steps, then captures. False with a message in
+// `error`.
 bool write_editor_screenshot(PluginInstance& instance, const std::string& png_path,
                              ScreenshotReport& report, std::string& error,
-                             std::chrono::milliseconds run_time = std::chrono::milliseconds(200));
+                             std::chrono::milliseconds run_time = std::chrono::milliseconds(200),
+                             const std::vector<ScreenshotStep>& steps = {});
 
 } // namespace quorvin::host

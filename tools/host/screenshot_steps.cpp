@@ -4,6 +4,9 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace quorvin::host {
 
 namespace {
@@ -31,6 +34,30 @@ void close_editor_timed(std::unique_ptr<EditorWindow>& editor, ScreenshotReport&
     const Clock::time_point closing = Clock::now();
     editor.reset();
     report.close_time = since(closing);
+}
+
+std::optional<ScreenshotStep> parse_screenshot_step(const std::string& text) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    const std::string kind = text.substr(0, colon);
+    const std::string value = text.substr(colon + 1);
+    ScreenshotStep step;
+    if (kind == "click") {
+        step.kind = ScreenshotStep::Kind::Click;
+        if (std::sscanf(value.c_str(), "%d,%d", &step.x, &step.y) != 2) return std::nullopt;
+    } else if (kind == "type") {
+        step.kind = ScreenshotStep::Kind::Type;
+        step.text = value;
+    } else if (kind == "wait") {
+        step.kind = ScreenshotStep::Kind::Wait;
+        step.time = std::chrono::milliseconds(std::atoi(value.c_str()));
+    } else if (kind == "shot" && !value.empty()) {
+        step.kind = ScreenshotStep::Kind::Shot;
+        step.text = value;
+    } else {
+        return std::nullopt;
+    }
+    return step;
 }
 
 bool write_rgb_png(const std::string& path, uint32_t width, uint32_t height,

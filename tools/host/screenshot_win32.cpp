@@ -135,11 +135,46 @@ Rgb read_gl_frame(HWND editor, uint32_t width, uint32_t height, std::string& err
     return rgb;
 }
 
+// The picture of the host's window: from the screen, or the editor's last frame read back where
+// the screen shows nothing of it.
+Rgb capture(HWND parent, HWND child, ScreenshotReport& report, std::string& error) {
+    Rgb rgb = capture_screen(parent, report.width, report.height);
+    if (child && (rgb.empty() || single_colour(rgb))) {
+        report.screen_note =
+            rgb.empty() ? "the screen could not be captured" : "the screen showed one plain colour";
+        rgb = read_gl_frame(child, report.width, report.height, error);
+        report.from_gl_frame = !rgb.empty();
+    }
+    return rgb;
+}
+
+// Window messages as Windows delivers a user's input: the pointer's to the editor's window, the
+// keys' to whichever window holds the keyboard focus (the editor's only while it asked for it).
+void click(HWND parent, HWND child, int x, int y) {
+    const LPARAM at = MAKELPARAM(x, y);
+    PostMessageW(child, WM_MOUSEMOVE, 0, at);
+    pump_messages(parent, std::chrono::milliseconds(40));
+    PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    pump_messages(parent, std::chrono::milliseconds(40));
+    PostMessageW(child, WM_LBUTTONUP, 0, at);
+    pump_messages(parent, std::chrono::milliseconds(40));
+}
+
+void type(HWND parent, const std::string& text) {
+    for (const char c : text) {
+        HWND focus = GetFocus();
+        if (focus == nullptr) focus = parent;
+        PostMessageW(focus, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 1);
+        pump_messages(parent, std::chrono::milliseconds(30));
+    }
+}
+
 } // namespace
 
 bool write_editor_screenshot(PluginInstance& instance, const std::string& png_path,
                              ScreenshotReport& report, std::string& error,
-                             std::chrono::milliseconds run_time) {
+                             std::chrono::milliseconds run_time,
+                             const std::vector<ScreenshotStep>& steps) {
     HWND parent = nullptr;
     const auto make_parent = [&](uint32_t width, uint32_t height) -> uintptr_t {
         parent = make_host_window(width, height);
@@ -158,14 +193,28 @@ bool write_editor_screenshot(PluginInstance& instance, const std::string& png_pa
                           uint32_t(client.right) == report.width &&
                           uint32_t(client.bottom) == report.height;
 
-        Rgb rgb = capture_screen(parent, report.width, report.height);
-        if (child && (rgb.empty() || single_colour(rgb))) {
-            report.screen_note = rgb.empty() ? "the screen could not be captured"
-                                             : "the screen showed one plain colour";
-            rgb = read_gl_frame(child, report.width, report.height, error);
-            report.from_gl_frame = !rgb.empty();
+        ok = true;
+        for (const ScreenshotStep& step : steps) {
+            switch (step.kind) {
+            case ScreenshotStep::Kind::Click:
+                if (child) click(parent, child, step.x, step.y);
+                break;
+            case ScreenshotStep::Kind::Type:
+                type(parent, step.text);
+                break;
+            case ScreenshotStep::Kind::Wait:
+                report.timer_messages += pump_messages(parent, step.time);
+                break;
+            case ScreenshotStep::Kind::Shot:
+                pump_messages(parent, std::chrono::milliseconds(100));
+                ok = ok && write_rgb_png(step.text, report.width, report.height,
+                                         capture(parent, child, report, error), error);
+                break;
+            }
+            pump_messages(parent, std::chrono::milliseconds(60));
         }
-        ok = write_rgb_png(png_path, report.width, report.height, rgb, error);
+        ok = ok && write_rgb_png(png_path, report.width, report.height,
+                                 capture(parent, child, report, error), error);
         close_editor_timed(editor, report);
         if (ok && GetWindow(parent, GW_CHILD) != nullptr) {
             error = "the closed editor left its window in the host's";
