@@ -86,7 +86,7 @@ void NodeEditTracker::set_normalized(const fw::Param& param, double normalized) 
             slots::node_edits.set(memory_, NodeEdits{});
             edits = memory_.find_mut<NodeEdits>(slots::node_edits.id);
         }
-        (delay ? edits->delay : edits->cutoff)[k] = true;
+        (delay ? edits->delay : edits->cutoff)[k] = NodeEdits::wait_frames;
         return;
     }
 }
@@ -113,6 +113,22 @@ void rebuild(NodeLinkState& state, fw::gui::Memory& memory, const params::Quorvi
     forget_edits(memory);
 }
 
+std::array<bool, link_node_count> pending(const std::array<uint8_t, link_node_count>& waits) {
+    std::array<bool, link_node_count> edited{};
+    for (uint32_t k = 0; k < link_node_count; ++k)
+        edited[k] = waits[k] > 0;
+    return edited;
+}
+
+// An edit is used up once its node's value has moved (or the page set the
+// node itself); one that has not landed yet waits one frame less.
+void age(std::array<uint8_t, link_node_count>& waits,
+         const std::array<uint8_t, link_node_count>& before,
+         const std::array<bool, link_node_count>& moved) {
+    for (uint32_t k = 0; k < link_node_count; ++k)
+        waits[k] = moved[k] || before[k] == 0 ? 0 : uint8_t(before[k] - 1);
+}
+
 void refresh(NodeLinkState& state, const params::QuorvinParams& params, uint32_t k) {
     state.last_delay_ms[k] = params.nodes[k].delay_ms.value();
     state.last_filter_freq[k] = params.nodes[k].filter_freq.value();
@@ -134,21 +150,27 @@ void end_node_links(fw::gui::Memory& memory, NodeLinkState& state,
                     const params::QuorvinParams& params, fw::ParamSetter& setter, uint32_t n) {
     n = std::min(n, link_node_count);
     const LinkedNodes s = linked_node_indices(state.linked, n);
+    const NodeEdits edits = slots::node_edits.get_or(memory, NodeEdits{});
+    std::array<float, link_node_count> delays{};
+    std::array<float, link_node_count> cutoffs{};
+    std::array<bool, link_node_count> delay_moved{};
+    std::array<bool, link_node_count> cutoff_moved{};
+    for (uint32_t k = 0; k < link_node_count; ++k) {
+        delays[k] = params.nodes[k].delay_ms.value();
+        cutoffs[k] = params.nodes[k].filter_freq.value();
+        delay_moved[k] = delays[k] != state.last_delay_ms[k];
+        cutoff_moved[k] = cutoffs[k] != state.last_filter_freq[k];
+    }
     if (s.count >= 2) {
-        const NodeEdits edits = slots::node_edits.get_or(memory, NodeEdits{});
-        std::array<float, link_node_count> delays{};
-        std::array<float, link_node_count> cutoffs{};
-        for (uint32_t k = 0; k < link_node_count; ++k) {
-            delays[k] = params.nodes[k].delay_ms.value();
-            cutoffs[k] = params.nodes[k].filter_freq.value();
-        }
-        propagate_linked(s, state.last_delay_ms, delays, edits.delay, linked_delay_range,
+        propagate_linked(s, state.last_delay_ms, delays, pending(edits.delay), linked_delay_range,
                          [&](uint32_t k, float v) {
+                             delay_moved[k] = true;
                              fw::gui::set_float(setter, params.nodes[k].delay_ms, v);
                              return params.nodes[k].delay_ms.value();
                          });
-        propagate_linked(s, state.last_filter_freq, cutoffs, edits.cutoff, linked_cutoff_range,
-                         [&](uint32_t k, float v) {
+        propagate_linked(s, state.last_filter_freq, cutoffs, pending(edits.cutoff),
+                         linked_cutoff_range, [&](uint32_t k, float v) {
+                             cutoff_moved[k] = true;
                              fw::gui::set_float(setter, params.nodes[k].filter_freq, v);
                              return params.nodes[k].filter_freq.value();
                          });
@@ -158,8 +180,11 @@ void end_node_links(fw::gui::Memory& memory, NodeLinkState& state,
         for (uint32_t g = 0; g < n; ++g)
             refresh(state, params, g);
     }
-    // Consumed, the propagated sets included.
-    forget_edits(memory);
+    // The propagated sets went through the editor's setter too: they are no edits.
+    if (NodeEdits* live = memory.find_mut<NodeEdits>(slots::node_edits.id)) {
+        age(live->delay, edits.delay, delay_moved);
+        age(live->cutoff, edits.cutoff, cutoff_moved);
+    }
     state.update_linked_flags();
 
     if (slots::links_reset_pending.get_or(memory, slots::links_reset_pending_default)) {

@@ -88,12 +88,15 @@ struct LinkedNodes {
 };
 LinkedNodes linked_node_indices(const std::array<bool, link_node_count>& linked, uint32_t n);
 
-/// The nodes whose delay or cutoff the editor itself set since the Nodes page
-/// last looked. Only those edits move linked partners: a value that changes
-/// from outside (automation, a state load) must not make the editor write.
+/// The nodes whose delay or cutoff the editor itself set and the Nodes page
+/// has not seen change yet. Only those edits move linked partners: a value
+/// that changes from outside (automation, a state load) must not make the
+/// editor write. An edit waits a few Nodes frames for its value to land, as
+/// a host may apply a set late; then it counts no more.
 struct NodeEdits {
-    std::array<bool, link_node_count> delay{};
-    std::array<bool, link_node_count> cutoff{};
+    static constexpr uint8_t wait_frames = 8;
+    std::array<uint8_t, link_node_count> delay{}; // Nodes frames left to wait
+    std::array<uint8_t, link_node_count> cutoff{};
 };
 
 /// The editor's setter as the pages get it: passes every set on and notes the

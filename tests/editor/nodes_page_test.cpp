@@ -139,6 +139,26 @@ TEST(NodeLinking, LinkedLongDelaysStayStillWhileNothingIsEdited) {
     EXPECT_EQ(f.links().last_delay_ms[1], f.n(2).delay_ms.value());
 }
 
+TEST(NodeLinking, AnEditThatLandsLateStillMovesItsPartnerOnce) {
+    NodesFixture f;
+    auto& setter = f.h->setter();
+    setter.apply = false; // the host applies each set a frame later
+    std::size_t landed = 0;
+    const auto land = [&] {
+        for (; landed < setter.calls.size(); ++landed)
+            const_cast<fw::Param*>(setter.calls[landed].param)
+                ->set_normalized(setter.calls[landed].normalized);
+    };
+    f.edit(f.n(1).delay_ms, 150.0f);
+    for (int i = 0; i < 12; ++i) {
+        f.h->run_frame();
+        land();
+    }
+    EXPECT_NEAR(f.n(2).delay_ms.value(), 225.0f, 0.01f);
+    EXPECT_EQ(f.sets_of(f.n(2).delay_ms), 1);
+    EXPECT_EQ(f.sets_of(f.n(1).delay_ms), 1) << "the partner's late landing is no edit";
+}
+
 TEST(NodeLinking, ALinkToAnInactiveNodeTakesNoPart) {
     NodesFixture f;
     f.host_sets(f.params->node_links, 0.0);
