@@ -97,6 +97,16 @@ int main() {
     report.expect(converted.ok() && converted.value().size() == 48000 &&
                       std::abs(converted.value()[24000] - 0.25f) < 1e-6f,
                   "a second at 44.1 kHz resamples to a second at 48 kHz");
+    auto upsampled = SampleLoader::resample(std::vector<float>(11025, 0.25f), 11025, 48000);
+    report.expect(upsampled.ok() && upsampled.value().size() == 48000 &&
+                      upsampled.value().capacity() == 48000,
+                  "a sample converted up by more than 2x keeps no spare room");
+    auto too_long = SampleLoader::resample(std::vector<float>(1'200'000), 1000, 48000);
+    report.expect(!too_long.ok() &&
+                      too_long.error().display_text() ==
+                          "Resample error: sample of 57600000 samples at 48000 Hz is longer than "
+                          "the limit of 10 minutes (28800000 samples)",
+                  "twenty minutes at 1 kHz are refused as longer than the limit");
 
     std::error_code ignored;
     fs::remove_all(folder, ignored);
