@@ -1,4 +1,5 @@
 #include "editor/editor.h"
+#include "editor/memory_slots.h"
 #include "framework/gui/testing/harness.h"
 #include "params/quorvin_params.h"
 #include "viz/visualization_data.h"
@@ -89,5 +90,44 @@ void BM_EditorOpen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditorOpen)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// A frame of the Exciter (argument 1) or the Modulation page (2) while the audio side
+// publishes: the network view's meters and node cells move, the lamp flashes and fades,
+// the LFO's playhead runs and the info panel shows the synced delay times.
+void BM_EditorFramePageAnimating(benchmark::State& state) {
+    Shared shared;
+    shared.params->exciter.exc_source.set_normalized(1.0 / 3.0);
+    shared.params->modulation.mod_depth.set_plain(0.8);
+    shared.params->node_count.set_normalized(1.0);
+    for (auto& node : shared.params->nodes)
+        node.delay_sync.set_normalized(1.0);
+    shared.viz->set_tempo(120.0f);
+    fw::gui::Harness harness(*shared.editor);
+    harness.run_frame();
+    quorvin::editor::slots::selected_tab.set(harness.context().memory(),
+                                             static_cast<uint8_t>(state.range(0)));
+    harness.run_frames(10);
+    float phase = 0.0f;
+    int block = 0;
+    for (auto _ : state) {
+        phase = phase >= 0.99f ? 0.0f : phase + 0.01f;
+        shared.viz->set_lfo_phase(phase);
+        const float level = 0.5f + 0.5f * phase;
+        const float levels[8] = {level, 0.1f, level * 0.5f, 0.3f, level, 0.05f, 0.2f, level};
+        shared.viz->update_node_levels(levels, 0.95f);
+        shared.viz->set_exciter_level(level * 0.4f);
+        shared.viz->set_output_levels(level, level * 0.9f);
+        if (++block % 20 == 0)
+            shared.viz->set_trigger();
+        else
+            shared.viz->decay_trigger(0.85f);
+        benchmark::DoNotOptimize(&harness.run_frame());
+    }
+}
+BENCHMARK(BM_EditorFramePageAnimating)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "allocation_counter.h"
 #include "editor/memory_slots.h"
 #include "editor/network_view.h"
 #include "editor_fixture.h"
@@ -343,6 +344,34 @@ TEST(NetworkView, TheWidestAndTallestCasesStayInsideTheColumn) {
         f.h->click(run.bounds.center().x, run.bounds.center().y);
         f.frame();
         check(ed::info_panel_modes[view].data());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Each frame formats every row anew; at rest none of it reaches the heap.
+TEST(NetworkView, FramesAtRestOnTheExciterAndModulationPagesAllocateNothing) {
+    for (uint8_t tab : {1, 2}) {
+        ViewFixture f;
+        f.params->node_count.set_normalized(1.0);
+        f.params->nodes[2].mute.set_normalized(1.0);
+        f.params->nodes[4].delay_sync.set_normalized(1.0);
+        f.params->exciter.exc_source.set_normalized(1.0 / 3.0);
+        f.params->modulation.mod_depth.set_plain(0.7);
+        f.params->modulation.mod_sync.set_normalized(1.0);
+        f.viz->set_tempo(120.0f);
+        f.viz->set_lfo_phase(0.3f);
+        const float levels[8] = {0.3f, 0.1f, 0.5f, 0.25f, 0.01f, 0.2f, 0.22f, 0.4f};
+        f.viz->update_node_levels(levels, 0.95f);
+        f.viz->set_exciter_level(0.3f);
+        f.viz->set_output_levels(0.5f, 0.4f);
+        ed::slots::selected_tab.set(f.h->context().memory(), tab);
+        f.h->run_frames(5);
+        test_support::AllocationCounter counter;
+        f.h->run_frames(30);
+        EXPECT_EQ(counter.allocations(), 0u) << "tab " << int(tab);
     }
 }
 

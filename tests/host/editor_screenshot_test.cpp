@@ -121,4 +121,48 @@ TEST(EditorScreenshot, TheBrowserLoadsAFactoryPresetAndTheDialogSavesATypedName)
     EXPECT_EQ(after.width, 900);
 }
 
+// The Exciter and Modulation pages, frozen and not, after a note has played: the network view
+// shows lit meters, the freeze banner while frozen, a muted node in red. Pictures are kept as
+// editor_<page>[_frozen].png beside the test.
+TEST(EditorScreenshot, TheExciterAndModulationPagesFrozenAndNot) {
+    constexpr int exciter_tab_x = 375, modulation_tab_x = 460, tab_y = 117;
+    const struct {
+        const char* name;
+        const char* settings;
+        int tab_x;
+        bool frozen;
+    } cases[] = {
+        {"exciter", "--set exc_source=Oscillator --set exc_level=1 --set exc_osc_decay=2000",
+         exciter_tab_x, false},
+        {"exciter_frozen", "--set exc_source=Off --set freeze_mode=Full --set node_count=8",
+         exciter_tab_x, true},
+        {"modulation",
+         "--set exc_source=Oscillator --set exc_level=1 --set mod_depth=0.7 --set "
+         "mod_shape=Triangle",
+         modulation_tab_x, false},
+        {"modulation_frozen",
+         "--set exc_source=Oscillator --set exc_level=1 --set mod_depth=1 --set mod_sync=On "
+         "--set mod_division=1/4T --set freeze_mode=Full --set mute_3=On",
+         modulation_tab_x, true},
+    };
+    for (const auto& c : cases) {
+        const std::string png = std::string(SCREENSHOT_DIR) + "/editor_" + c.name + ".png";
+        std::remove(png.c_str());
+        const std::string command = std::string("\"") + QUORVIN_HOST + "\" \"" + QUORVIN_CLAP_FILE +
+                                    "\" screenshot \"" + png + "\" " + c.settings +
+                                    " --play 0.45 --step click:" + std::to_string(c.tab_x) + "," +
+                                    std::to_string(tab_y) + " --step wait:300";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const Picture p = read_png(png);
+        ASSERT_EQ(p.width, 900) << c.name;
+        ASSERT_EQ(p.height, 580) << c.name;
+        // The freeze banner's cyan in the network column only while frozen.
+        bool banner = false;
+        for (int y = 150; y < 210 && !banner; ++y)
+            for (int x = 600; x < 860 && !banner; ++x)
+                banner = p.at(x, y) == 0x22D3EEu;
+        EXPECT_EQ(banner, c.frozen) << c.name;
+    }
+}
+
 } // namespace
