@@ -76,6 +76,7 @@ constexpr std::array<PresetCategory, 5> factory_categories = {
 
 /// The name the selector shows, kept between frames so that reading it allocates nothing.
 constexpr fw::gui::Id shown_name_key = fw::gui::Id::of("browser_open").with("shown_name");
+constexpr fw::gui::Id elided_name_key = shown_name_key.with("elided");
 /// Why the last load failed; shown in the browser until it closes or a load succeeds.
 constexpr fw::gui::Id load_error_key = fw::gui::Id::of("browser_open").with("load_error");
 /// The host state load the CLEAR snapshot was last taken after.
@@ -412,7 +413,10 @@ void draw_preset_selector(Ui& ui, fw::ParamSetter& setter, const params::Quorvin
     const ImVec2 title_max = ImGui::GetItemRectMax();
     const float max_width =
         std::max(right_top.x - title_max.x - title_clearance, selector_min_size.x);
-    std::string elided;
+    // Kept in memory too: a long name is cut in every frame without allocating.
+    if (memory.find<std::string>(elided_name_key) == nullptr)
+        memory.insert(elided_name_key, std::string());
+    std::string& elided = *memory.find_mut<std::string>(elided_name_key);
     const std::string_view shown =
         elide(ui, name, selector_font, max_width - 2.0f * selector_padding, elided);
     const Vec2 shown_size = text_size(ui, shown, selector_font);

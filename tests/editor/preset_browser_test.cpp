@@ -1,5 +1,6 @@
 #include "preset_browser_fixture.h"
 
+#include "allocation_counter.h"
 #include "presets/presets.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,15 @@ TEST(PresetSelector, ALongNameIsElidedBetweenTheTitleAndTheRightMargin) {
     ASSERT_TRUE(fill);
     EXPECT_GT(fill->min.x, subtitle->bounds.max.x);
     EXPECT_LE(fill->max.x, 900.0f - 16.0f - 70.0f + 0.5f);
+}
+
+TEST(PresetSelector, FramesAtRestWithALongNameAllocateNothing) {
+    PresetsFixture f;
+    f.viz->set_current_preset_name(std::string(80, 'x'));
+    f.h->run_frames(3);
+    test_support::AllocationCounter counter;
+    f.h->run_frames(10);
+    EXPECT_EQ(counter.allocations(), 0u);
 }
 
 TEST(PresetSelector, AMatchingFactoryPresetNamesItselfAndKeepsTheName) {
