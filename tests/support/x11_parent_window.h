@@ -6,6 +6,8 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -95,6 +97,17 @@ inline void send_pointer(Display* display, ::Window window, int type, int x, int
                                               : PointerMotionMask;
     XSendEvent(display, window, False, mask, &e);
     XSync(display, False);
+}
+
+// The process's open file descriptors: every X connection is one, so a window whose connection
+// stays open after it closed shows here.
+inline std::size_t open_fds() {
+    std::size_t count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
 }
 
 // XEmbed's published values: protocol version 0, flag bit 0 = XEMBED_MAPPED.

@@ -250,6 +250,7 @@ TEST_F(ViewX11Test, ReopeningStartsAFreshContextAndLeaksNothing) {
     constexpr int cycles = 20;
     test_support::AllocationCounter counter;
     const test_support::ImGuiAllocationCounter imgui_blocks;
+    const std::size_t fds_before = test_support::open_fds();
     const std::size_t before = test_support::heap_bytes_in_use();
     for (int i = 0; i < cycles; ++i)
         cycle();
@@ -257,6 +258,7 @@ TEST_F(ViewX11Test, ReopeningStartsAFreshContextAndLeaksNothing) {
     EXPECT_EQ(plugin.probe->sessions, 10 + 2 * cycles);
     EXPECT_EQ(counter.allocations(), counter.deallocations()) << "every object of ours is freed";
     EXPECT_EQ(imgui_blocks.live(), 0) << "and every block of the GUI library's";
+    EXPECT_EQ(test_support::open_fds(), fds_before) << "every window's X connection is closed";
     // One opening holds megabytes; Mesa and Xlib keep a few kilobytes per connection and context.
     EXPECT_LT(after, before + 2 * cycles * 32 * 1024) << before << " -> " << after;
 }
