@@ -19,8 +19,18 @@
 
 namespace {
 
+// xvfb-run's server may still be starting, or busy with the last run's teardown.
+Display* open_display() {
+    Display* display = nullptr;
+    for (int i = 0; i < 50 && !display; ++i) {
+        display = XOpenDisplay(nullptr);
+        if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return display;
+}
+
 struct Window {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = open_display();
     ::Window parent = 0;
     Window() {
         if (!display) return;

@@ -273,25 +273,29 @@ struct EditorView::Impl {
 
     void frame() {
         drain_events();
-        GlxCurrentGuard keep(display);
-        if (!glXMakeCurrent(display, window, gl)) return;
         Context::Current current(session->context());
-        const Size size = session->size();
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const ImDrawData& draw_data = session->run_frame(*setter, now);
+        // A frame that shows nothing new is neither painted nor swapped, and GL is left alone.
+        if (presented.changed(draw_data)) present(draw_data);
+        update_platform_requests();
+        XFlush(display);
+    }
+
+    void present(const ImDrawData& draw_data) {
+        GlxCurrentGuard keep(display);
+        if (!glXMakeCurrent(display, window, gl)) {
+            presented.invalidate(); // not on screen: the next frame tries again
+            return;
+        }
         if (!renderer.ready()) {
             disable_vsync();
             renderer.init();
         }
-        const double now =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const ImDrawData& draw_data = session->run_frame(*setter, now);
-        // A frame that shows nothing new is neither painted nor swapped.
-        if (presented.changed(draw_data)) {
-            renderer.render(draw_data, size);
-            glXSwapBuffers(display, window);
-            ++presented_count;
-        }
-        update_platform_requests();
-        XFlush(display);
+        renderer.render(draw_data, session->size());
+        glXSwapBuffers(display, window);
+        ++presented_count;
     }
 };
 
