@@ -120,8 +120,8 @@ std::filesystem::path stereo_24_bit_file() {
     return path;
 }
 
-// Loading that file: decode and mix-down alone (target 44.1 kHz), and with conversion to 48 kHz.
-// The peak is counted against the mono sample kept.
+// Loading that file: decode and mix-down alone (target 44.1 kHz), and with conversion up to
+// 48 kHz and down to 22.05 kHz. The peak is counted against the mono sample kept.
 void load_wav(benchmark::State& state) {
     const auto path = stereo_24_bit_file();
     const SampleLoader loader{static_cast<uint32_t>(state.range(0))};
@@ -137,7 +137,7 @@ void load_wav(benchmark::State& state) {
     report_peak(state, start, output_bytes);
     std::filesystem::remove(path);
 }
-BENCHMARK(load_wav)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
+BENCHMARK(load_wav)->Arg(44100)->Arg(48000)->Arg(22050)->Unit(benchmark::kMillisecond);
 
 // 8-bit mono samples of silence at 1 kHz in a temporary file.
 std::filesystem::path low_rate_file(uint32_t samples) {

@@ -1,6 +1,6 @@
 #include "sample/loader.h"
 
-#include "sample/fft_resampler.h"
+#include "sample/rate_conversion.h"
 #include "sample/sample_length.h"
 #include "sample/sample_rates.h"
 #include "sample/wav_reader.h"
@@ -17,8 +17,6 @@ namespace {
 
 // Samples read per pass of the reader.
 constexpr std::size_t READ_BLOCK = 4096;
-constexpr std::size_t RESAMPLE_CHUNK = 1024;
-constexpr std::size_t RESAMPLE_SUB_CHUNKS = 2;
 
 // A full-scale integer maps to +-1: s / 2^(bits - 1), an exact power-of-two scaling.
 float integer_scale(uint16_t bits) {
@@ -31,12 +29,14 @@ float finite_or_zero(float value) {
     return std::isfinite(value) ? value : 0.0f;
 }
 
-// Mixes interleaved samples down to mono frame by frame, whatever blocks they arrive in: each
-// frame's sum, added in order from -0.0, divided by its length (a short final frame by its own).
-// For one channel that is the sample itself, for two (left + right) * 0.5.
+// Mixes interleaved samples down to mono frame by frame, whatever blocks they arrive in, and
+// hands each mono sample to `Sink`: each frame's sum, added in order from -0.0, divided by its
+// length (a short final frame by its own). For one channel that is the sample itself, for two
+// (left + right) * 0.5.
+template <class Sink>
 class MonoMix {
 public:
-    MonoMix(uint16_t channels, std::vector<float>& mono) : channels_(channels), mono_(mono) {}
+    MonoMix(uint16_t channels, Sink sink) : channels_(channels), sink_(sink) {}
 
     void add(float sample) {
         sum_ += sample;
@@ -49,9 +49,9 @@ public:
         if (in_frame_ == 0) return;
         const float mixed = sum_ / static_cast<float>(in_frame_);
         // The samples are finite, so only a sum near the largest float overflows.
-        mono_.push_back(std::isfinite(mixed)
-                            ? mixed
-                            : static_cast<float>(wide_sum_ / static_cast<double>(in_frame_)));
+        sink_(std::isfinite(mixed)
+                  ? mixed
+                  : static_cast<float>(wide_sum_ / static_cast<double>(in_frame_)));
         in_frame_ = 0;
         sum_ = -0.0f;
         wide_sum_ = 0.0;
@@ -59,23 +59,22 @@ public:
 
 private:
     std::size_t channels_;
-    std::vector<float>& mono_;
+    Sink sink_;
     std::size_t in_frame_ = 0;
     float sum_ = -0.0f;
     double wide_sum_ = 0.0;
 };
 
-// Reads every sample, scaled to floats and mixed down to mono as it arrives, so the interleaved
-// channels are never held all at once. `frames` is what the file holds.
-LoadResult<std::vector<float>> read_mono(WavReader& reader, uint64_t frames) {
+// Reads every sample, scaled to floats, and hands it mixed down to mono to `sink` as it arrives:
+// neither the interleaved channels nor, when the sink converts, the mono samples are held whole.
+template <class Sink>
+std::optional<LoadError> read_mono(WavReader& reader, Sink sink) {
     const WavHeader& header = reader.header();
     const bool integer = header.format == WavSampleFormat::Int;
     const float scale = integer_scale(header.bits_per_sample);
     std::vector<int32_t> integers(integer ? READ_BLOCK : 0);
     std::vector<float> floats(integer ? 0 : READ_BLOCK);
-    std::vector<float> mono;
-    mono.reserve(static_cast<std::size_t>(frames)); // exactly: a cached sample keeps no spare room
-    MonoMix mix(header.channels, mono);
+    MonoMix<Sink> mix(header.channels, sink);
     for (;;) {
         auto count = integer ? reader.read_int(integers) : reader.read_float(floats);
         if (!count) return LoadError::decode_error("Failed to read samples: " + count.error());
@@ -85,26 +84,11 @@ LoadResult<std::vector<float>> read_mono(WavReader& reader, uint64_t frames) {
             mix.add(integer ? static_cast<float>(integers[i]) * scale : finite_or_zero(floats[i]));
     }
     mix.end_frame();
-    return mono;
+    return std::nullopt;
 }
 
 float duration_of(std::size_t count, uint32_t rate) {
     return static_cast<float>(count) / static_cast<float>(rate);
-}
-
-// Refuses a file whose sample, `frames` mono samples at `rate` converted to `target`, would be
-// too long, before anything is read: the refusal costs no memory.
-std::optional<LoadError> length_error(uint64_t frames, uint32_t rate, uint32_t target) {
-    if (rate == target || frames == 0) {
-        if (auto problem = sample_length_problem(frames, rate))
-            return LoadError::decode_error(*problem);
-        return std::nullopt;
-    }
-    // An unusable target is left to the resampler's construction to report.
-    if (sample_rate_problem(target)) return std::nullopt;
-    if (auto problem = sample_length_problem(converted_length(frames, rate, target), target))
-        return LoadError::resample_error(*problem);
-    return std::nullopt;
 }
 
 // Samples at `rate` brought to `target`: through the resampler, whose construction refuses
@@ -118,33 +102,56 @@ LoadResult<std::vector<float>> convert_rate(std::vector<float> samples, uint32_t
     return samples;
 }
 
+LoadedSample make_sample(std::vector<float> samples, uint32_t source_rate, uint32_t rate,
+                         std::string name, uint16_t channels) {
+    LoadedSample sample;
+    sample.samples = std::move(samples);
+    sample.name = std::move(name);
+    sample.source_sample_rate = source_rate;
+    sample.sample_rate = rate;
+    sample.duration = duration_of(sample.samples.size(), rate);
+    sample.channels = channels;
+    return sample;
+}
+
 // Mono samples at `rate` brought to `target` and kept as a sample of the source's `channels`.
 LoadResult<LoadedSample> converted_sample(std::vector<float> samples, uint32_t rate,
                                           uint32_t target, std::string name, uint16_t channels) {
     auto converted = convert_rate(std::move(samples), rate, target);
     if (!converted) return converted.error();
-
-    LoadedSample sample;
-    sample.samples = std::move(converted).value();
-    sample.name = std::move(name);
-    sample.source_sample_rate = rate;
-    sample.sample_rate = target; // equal to the source rate when nothing was converted
-    sample.duration = duration_of(sample.samples.size(), sample.sample_rate);
-    sample.channels = channels;
-    return sample;
+    // The target is the source rate when nothing was converted.
+    return make_sample(std::move(converted).value(), rate, target, std::move(name), channels);
 }
 
+// A file's sample is refused before anything is read when it would be too long, so the refusal
+// costs no memory. One to convert is converted while it is read.
 LoadResult<LoadedSample> load_opened(Result<WavReader, std::string> opened, std::string_view name,
                                      uint32_t target) {
     if (!opened) return LoadError::file_not_found(std::string(name) + ": " + opened.error());
     WavReader& reader = opened.value();
     const WavHeader header = reader.header();
+    const uint32_t rate = header.sample_rate;
     const uint64_t frames = (reader.present_samples() + header.channels - 1) / header.channels;
-    if (auto error = length_error(frames, header.sample_rate, target)) return *error;
-    auto mono = read_mono(reader, frames);
-    if (!mono) return mono.error();
-    return converted_sample(std::move(mono).value(), header.sample_rate, target, std::string(name),
-                            header.channels);
+
+    if (rate == target || frames == 0) {
+        if (auto problem = sample_length_problem(frames, rate))
+            return LoadError::decode_error(*problem);
+        std::vector<float> mono;
+        mono.reserve(static_cast<std::size_t>(frames)); // exactly: no spare room is cached
+        if (auto error = read_mono(reader, [&mono](float sample) { mono.push_back(sample); }))
+            return *error;
+        return converted_sample(std::move(mono), rate, target, std::string(name), header.channels);
+    }
+
+    auto started = RateConversion::start(static_cast<std::size_t>(frames), rate, target);
+    if (!started) return started.error();
+    RateConversion& conversion = started.value();
+    if (auto error = read_mono(reader, [&conversion](float sample) { conversion.add(sample); }))
+        return *error;
+    auto converted = std::move(conversion).finish();
+    if (!converted) return converted.error();
+    return make_sample(std::move(converted).value(), rate, target, std::string(name),
+                       header.channels);
 }
 
 // Whatever fails to allocate while loading becomes an error: a plug-in must not end its host.
@@ -155,61 +162,6 @@ LoadResult<LoadedSample> guarded_load(Load load) {
     } catch (const std::bad_alloc&) {
         return LoadError::out_of_memory(LoadError::Kind::DecodeError, "loading the sample");
     }
-}
-
-LoadResult<std::vector<float>> resample_unguarded(std::span<const float> samples, uint32_t from,
-                                                  uint32_t to) {
-    if (samples.empty()) return std::vector<float>();
-    const std::size_t length = samples.size();
-    const uint64_t expected_length = converted_length(length, from, to);
-    // Refused before the resampler or the output takes any memory. Unusable rates are left to
-    // the resampler's construction to report.
-    if (!sample_rate_problem(from) && !sample_rate_problem(to))
-        if (auto problem = sample_length_problem(expected_length, to))
-            return LoadError::resample_error(*problem);
-    const auto expected = static_cast<std::size_t>(expected_length);
-
-    const std::size_t chunk = std::min(length, RESAMPLE_CHUNK);
-    auto made = FftResampler::create(from, to, chunk, RESAMPLE_SUB_CHUNKS);
-    if (!made) return LoadError::resample_error("Failed to create resampler: " + made.error());
-    FftResampler& resampler = made.value();
-
-    // The output takes its exact length once, so it never grows by doubling and keeps no spare
-    // room. Each step's blocks land in a small buffer first; the filter's delay is skipped from
-    // the front so the timing matches the input's.
-    std::vector<float> output;
-    output.reserve(expected);
-    const std::size_t blocks_per_step =
-        (resampler.block_input() - 1 + chunk) / resampler.block_input();
-    std::vector<float> produced;
-    produced.reserve(blocks_per_step * resampler.block_output());
-    std::size_t delay_left = resampler.delay();
-
-    std::vector<float> piece(chunk, 0.0f);
-    const auto step = [&]() -> std::optional<LoadError> {
-        produced.clear();
-        if (auto problem = resampler.process(piece, produced))
-            return LoadError::resample_error("Resampling failed: " + *problem);
-        const std::size_t skipped = std::min(delay_left, produced.size());
-        delay_left -= skipped;
-        const std::size_t kept = std::min(produced.size() - skipped, expected - output.size());
-        const auto first = produced.begin() + static_cast<std::ptrdiff_t>(skipped);
-        output.insert(output.end(), first, first + static_cast<std::ptrdiff_t>(kept));
-        return std::nullopt;
-    };
-    for (std::size_t start = 0; start < length; start += chunk) {
-        const std::size_t count = std::min(chunk, length - start);
-        const auto from_here = samples.begin() + static_cast<std::ptrdiff_t>(start);
-        std::transform(from_here, from_here + static_cast<std::ptrdiff_t>(count), piece.begin(),
-                       finite_or_zero);
-        std::fill(piece.begin() + static_cast<std::ptrdiff_t>(count), piece.end(), 0.0f);
-        if (auto error = step()) return *error;
-    }
-    // Zero chunks flush the filter until the output covers the whole length.
-    std::fill(piece.begin(), piece.end(), 0.0f);
-    while (output.size() < expected)
-        if (auto error = step()) return *error;
-    return output;
 }
 
 } // namespace
@@ -238,7 +190,13 @@ LoadResult<LoadedSample> SampleLoader::load_raw(std::vector<float> samples,
 LoadResult<std::vector<float>> SampleLoader::resample(std::span<const float> samples, uint32_t from,
                                                       uint32_t to) {
     try {
-        return resample_unguarded(samples, from, to);
+        if (samples.empty()) return std::vector<float>();
+        auto started = RateConversion::start(samples.size(), from, to);
+        if (!started) return started.error();
+        RateConversion& conversion = started.value();
+        for (const float sample : samples)
+            conversion.add(sample);
+        return std::move(conversion).finish();
     } catch (const std::bad_alloc&) {
         return LoadError::out_of_memory(LoadError::Kind::ResampleError,
                                         "converting the sample rate");

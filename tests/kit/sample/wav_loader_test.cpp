@@ -155,6 +155,49 @@ TEST(WavLoader, ASecondAt44100LoadsAsASecondAt48000) {
     EXPECT_NEAR(sample.samples[47000], 1000.0f / 32768, 1e-6);
 }
 
+// A file is converted while it is read, never held whole; the result is exactly that of reading
+// it at its own rate and converting the samples afterwards.
+TEST(WavLoader, ConvertingWhileReadingMatchesConvertingTheWholeSample) {
+    std::vector<int16_t> shorts;
+    std::vector<int32_t> wide;
+    std::vector<float> floats;
+    for (int i = 0; i < 7500; ++i) {
+        shorts.push_back(static_cast<int16_t>((i * 7919) % 60000 - 30000));
+        wide.push_back((i * 104729) % 16000000 - 8000000);
+        floats.push_back(std::sin(static_cast<float>(i) * 0.01f));
+    }
+    struct Case {
+        const char* what;
+        Format format;
+        std::string data;
+        uint32_t target;
+    };
+    const Case cases[] = {
+        {"stereo 16-bit up", {.channels = 2, .sample_rate = 44100}, pcm16(shorts), 48000},
+        {"mono 24-bit down, whole chunks",
+         {.sample_rate = 48000, .bits = 24},
+         pcm24(std::vector<int32_t>(wide.begin(), wide.begin() + 3072)),
+         44100},
+        {"three float channels, a short last frame",
+         {.tag = 3, .channels = 3, .sample_rate = 22050, .bits = 32},
+         float32(floats),
+         96000},
+        {"five samples", {.sample_rate = 8000}, pcm16({1000, -2000, 3000, -4000, 5000}), 48000},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = wav(c.format, c.data);
+        auto own_rate = load_bytes(bytes, c.format.sample_rate);
+        ASSERT_TRUE(own_rate.ok()) << c.what;
+        auto whole =
+            SampleLoader::resample(own_rate.value().samples, c.format.sample_rate, c.target);
+        ASSERT_TRUE(whole.ok()) << c.what;
+        auto streamed = load_bytes(bytes, c.target);
+        ASSERT_TRUE(streamed.ok()) << c.what;
+        EXPECT_EQ(streamed.value().samples, whole.value()) << c.what;
+        EXPECT_EQ(streamed.value().samples.capacity(), whole.value().size()) << c.what;
+    }
+}
+
 TEST(WavLoader, ChunksComeInAnyOrderAndOddChunksArePadded) {
     const Format f;
     const std::string data = chunk("data", pcm16({100, -200}));
