@@ -8,7 +8,8 @@
 //                                <output folder> [--reference LINUX.png]
 //
 // The pictures are written to the output folder (editor-windows-clap.png, -vst3.png, and
-// editor-windows-nodes-2.png, -4, -8 of the Nodes page).
+// editor-windows-nodes-2.png, -4, -8 of the Nodes page, and -exciter, -modulation and their
+// -frozen pictures of the other pages).
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -782,6 +783,59 @@ void keep_nodes_pictures(CheckReport& report, const Standard& s, const std::stri
     }
 }
 
+// The Exciter and Modulation pages, frozen and not, after a note: the tab clicked as a user
+// clicks it; editor-windows-<page>[-frozen].png in the output folder.
+void keep_pages_pictures(CheckReport& report, const Standard& s, const std::string& out_folder) {
+    struct Setting {
+        const char* id;
+        double plain;
+    };
+    struct Scene {
+        const char* name;
+        int tab_x; // the page's tab in the tab bar, at y 117
+        std::vector<Setting> settings;
+    };
+    const Scene scenes[] = {
+        {"exciter", 375, {{"exc_source", 3}, {"exc_level", 1}, {"exc_osc_decay", 2000}}},
+        {"exciter-frozen", 375, {{"exc_source", 0}, {"freeze_mode", 1}, {"node_count", 8}}},
+        {"modulation", 460, {{"exc_source", 3}, {"mod_depth", 0.7}, {"mod_shape", 1}}},
+        {"modulation-frozen",
+         460,
+         {{"exc_source", 3},
+          {"mod_depth", 1},
+          {"mod_sync", 1},
+          {"mod_division", 6},
+          {"freeze_mode", 1},
+          {"mute_3", 1}}},
+    };
+    for (const Scene& scene : scenes) {
+        std::unique_ptr<PluginModule> module;
+        std::string error;
+        auto instance = create_instance(s, error, module);
+        if (!report.expect(instance != nullptr, with_label(s, "the plug-in loads"), error)) return;
+        bool set = true;
+        for (const Setting& setting : scene.settings)
+            set = instance->set_param(fw::param_hash(setting.id), setting.plain) && set;
+        note_peak(*instance); // the meters light, a freeze is published
+        ScreenshotStep click;
+        click.kind = ScreenshotStep::Kind::Click;
+        click.x = scene.tab_x;
+        click.y = 117;
+        ScreenshotStep wait;
+        wait.time = 300ms;
+        const std::string png = out_folder + "/editor-windows-" + scene.name + ".png";
+        ScreenshotReport shot;
+        const bool written =
+            write_editor_screenshot(*instance, png, shot, error, 400ms, {click, wait});
+        const std::string what = std::string("the ") + scene.name + " page";
+        if (!report.expect(set && written, with_label(s, what + " is captured"), error)) continue;
+        const auto picture = load_png(png);
+        report.expect(picture && drawn_share(*picture) > 2.0,
+                      with_label(s, what + " is not blank"));
+        std::printf("# %s: picture %s\n", s.label.c_str(), png.c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -811,6 +865,8 @@ int main(int argc, char** argv) {
         if (s.label == "CLAP") {
             keep_nodes_pictures(report, s, out_folder);
             lap("nodes pictures");
+            keep_pages_pictures(report, s, out_folder);
+            lap("pages pictures");
         }
         check_teardown(report, s);
         lap("teardown");
