@@ -144,10 +144,19 @@ public:
         out_list_.ctx = this;
         out_list_.try_push = [](const clap_output_events_t* l, const clap_event_header_t* h) {
             auto* self = static_cast<ClapInstance*>(l->ctx);
-            if (h->space_id == CLAP_CORE_EVENT_SPACE_ID && h->type == CLAP_EVENT_PARAM_VALUE &&
-                h->size >= sizeof(clap_event_param_value_t)) {
+            if (h->space_id != CLAP_CORE_EVENT_SPACE_ID) return true;
+            if (h->type == CLAP_EVENT_PARAM_VALUE && h->size >= sizeof(clap_event_param_value_t)) {
                 const auto& e = *reinterpret_cast<const clap_event_param_value_t*>(h);
                 self->reported_.push_back({e.param_id, e.value});
+                self->edits_.push_back({GestureLedger::Kind::Value, e.param_id, e.value});
+            } else if ((h->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
+                        h->type == CLAP_EVENT_PARAM_GESTURE_END) &&
+                       h->size >= sizeof(clap_event_param_gesture_t)) {
+                const auto& e = *reinterpret_cast<const clap_event_param_gesture_t*>(h);
+                self->edits_.push_back({h->type == CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                            ? GestureLedger::Kind::Begin
+                                            : GestureLedger::Kind::End,
+                                        e.param_id, 0.0});
             }
             return true;
         };
@@ -176,6 +185,7 @@ public:
     ~ClapInstance() override {
         if (plugin_ == nullptr) return;
         deactivate();
+        answer_flush_request(); // as a host does before it lets a plug-in go
         plugin_->destroy(plugin_);
     }
 
@@ -299,12 +309,22 @@ public:
     }
 
     std::vector<ParamChange> take_reported_changes() override {
+        answer_flush_request();
+        return std::exchange(reported_, {});
+    }
+
+    std::vector<ReportedEdit> take_reported_edits() override {
+        answer_flush_request();
+        return std::exchange(edits_, {});
+    }
+
+    // While processing, the next block collects what the plug-in has; otherwise a flush does.
+    void answer_flush_request() {
         if (flush_requested_ && !processing_ && params_ != nullptr) {
             ClapEventList empty;
             params_->flush(plugin_, empty.get(), &out_list_);
         }
         flush_requested_ = false;
-        return std::exchange(reported_, {});
     }
 
     std::vector<std::string> take_host_log() override { return std::exchange(log_messages_, {}); }
@@ -452,6 +472,7 @@ private:
     ClapEventList events_;
     std::vector<ParamChange> pending_;
     std::vector<ParamChange> reported_;
+    std::vector<ReportedEdit> edits_;
 };
 
 class ClapModule final : public PluginModule {

@@ -4,6 +4,8 @@
 // supplies a module loader (clap_module.*, vst3_module.*) that hands out PluginInstances; the
 // renderer, the command line and the integration tests only see this interface.
 
+#include "gesture_ledger.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +59,13 @@ struct ParamChange {
     double value = 0.0;
 };
 
+// A value or a gesture's begin or end the plug-in reported, in the order it came.
+struct ReportedEdit {
+    GestureLedger::Kind kind = GestureLedger::Kind::Value;
+    uint32_t id = 0;
+    double value = 0.0; // of a value
+};
+
 struct AudioBlock {
     const float* const* input = nullptr; // two channels, or null for silence
     float* const* output = nullptr;      // two channels
@@ -99,6 +108,9 @@ public:
     virtual bool set_param(uint32_t id, double value) = 0;
     // Parameter changes the plug-in reported to the host since the last call.
     virtual std::vector<ParamChange> take_reported_changes() = 0;
+    // Everything the plug-in reported since the last call of this one, gestures included, in
+    // order; it answers a flush the plug-in asked for, as take_reported_changes does.
+    virtual std::vector<ReportedEdit> take_reported_edits() = 0;
 
     // What the plug-in wrote to the host's log since the last call (CLAP log extension; VST3
     // offers plug-ins no log).

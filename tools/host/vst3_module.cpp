@@ -172,13 +172,31 @@ public:
         return true;
     }
 
+    // The handler's calls are read by two takers, each from where it last stopped.
     std::vector<ParamChange> take_reported_changes() override {
         std::vector<ParamChange> reported;
-        for (const auto& call : handler_.calls)
-            if (call.call == ComponentHandler::Call::PerformEdit)
-                reported.push_back({call.id, call.value});
-        handler_.calls.clear();
+        for (std::size_t i = changes_taken_; i < handler_.calls.size(); ++i)
+            if (handler_.calls[i].call == ComponentHandler::Call::PerformEdit)
+                reported.push_back({handler_.calls[i].id, handler_.calls[i].value});
+        changes_taken_ = handler_.calls.size();
+        forget_taken_calls();
         return reported;
+    }
+
+    std::vector<ReportedEdit> take_reported_edits() override {
+        using Call = ComponentHandler::Call;
+        std::vector<ReportedEdit> edits;
+        for (std::size_t i = edits_taken_; i < handler_.calls.size(); ++i) {
+            const auto& call = handler_.calls[i];
+            if (call.call == Call::Restart) continue;
+            edits.push_back({call.call == Call::BeginEdit ? GestureLedger::Kind::Begin
+                             : call.call == Call::EndEdit ? GestureLedger::Kind::End
+                                                          : GestureLedger::Kind::Value,
+                             call.id, call.value});
+        }
+        edits_taken_ = handler_.calls.size();
+        forget_taken_calls();
+        return edits;
     }
 
     std::optional<std::vector<uint8_t>> save_state() override {
@@ -230,6 +248,12 @@ public:
     }
 
 private:
+    void forget_taken_calls() {
+        if (changes_taken_ < handler_.calls.size() || edits_taken_ < handler_.calls.size()) return;
+        handler_.calls.clear();
+        changes_taken_ = edits_taken_ = 0;
+    }
+
     bool has_param(uint32_t id) const {
         IEditController* ec = instance_.controller();
         const int32_t count = ec->vtbl->get_parameter_count(ec);
@@ -262,6 +286,8 @@ private:
     ParameterChanges changes_;
     EventList events_;
     std::vector<ParamChange> pending_;
+    std::size_t changes_taken_ = 0; // handler calls read by take_reported_changes
+    std::size_t edits_taken_ = 0;   // and by take_reported_edits
     bool active_ = false;
 };
 

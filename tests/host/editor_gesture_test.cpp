@@ -1,0 +1,205 @@
+// The real plug-in's editor in a real window of the harness, over CLAP and VST3, under Xvfb: a
+// host that records touch automation sees a held drag of the Mix knob as one gesture, closing
+// the window mid-drag still ends it, and opening and closing the editor leaves none of our heap
+// blocks and no X connection behind.
+#include "allocation_counter.h"
+#include "gesture_ledger.h"
+#include "plugin_instance.h"
+#include "run_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include "x11_parent_window.h"
+
+namespace {
+
+using namespace quorvin::host;
+using std::chrono::milliseconds;
+
+// Where the Mix knob sits in the editor's window.
+constexpr int mix_x = 72;
+constexpr int mix_y = 152;
+
+struct Standard {
+    const char* name;
+    const char* path;
+};
+constexpr std::array<Standard, 2> standards{
+    {{"CLAP", QUORVIN_CLAP_FILE}, {"VST3", QUORVIN_VST3_BUNDLE}}};
+
+class EditorGestureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = test_support::open_test_display();
+        if (!display) GTEST_SKIP() << "no X display";
+    }
+    void TearDown() override {
+        if (!display) return;
+        for (::Window parent : parents)
+            XDestroyWindow(display, parent);
+        XCloseDisplay(display);
+    }
+
+    std::unique_ptr<PluginInstance> create(const Standard& standard) {
+        std::string error;
+        module = open_module(standard.path, error);
+        EXPECT_NE(module, nullptr) << standard.path << ": " << error;
+        if (!module) return nullptr;
+        const auto listings = module->list();
+        if (listings.empty()) return nullptr;
+        auto instance = module->create(listings.front().id);
+        if (instance)
+            for (const ParamInfo& info : instance->params())
+                if (info.name == "Mix") mix = info.id;
+        return instance;
+    }
+
+    std::unique_ptr<EditorWindow> open(PluginInstance& instance) {
+        std::string error;
+        auto editor = instance.open_editor(
+            loop,
+            [this](uint32_t width, uint32_t height) {
+                parents.push_back(test_support::map_parent_window(display, width, height));
+                return static_cast<uintptr_t>(parents.back());
+            },
+            error);
+        EXPECT_NE(editor, nullptr) << error;
+        if (editor) loop.run_for(milliseconds(45));
+        return editor;
+    }
+
+    // One frame interval of the host: its run loop, a block of audio while active, and what
+    // the plug-in reported, collected as a host does between blocks.
+    void host_step(PluginInstance& instance, bool active, milliseconds time = milliseconds(15)) {
+        loop.run_for(time);
+        if (active) {
+            std::vector<float> left(256), right(256);
+            float* outputs[2] = {left.data(), right.data()};
+            AudioBlock block;
+            block.output = outputs;
+            block.frames = 256;
+            instance.process(block);
+        }
+        for (const ReportedEdit& edit : instance.take_reported_edits())
+            ledger.add(edit.kind, edit.id);
+    }
+
+    void pointer(int type, int x, int y, bool held = false) {
+        test_support::send_pointer(display, test_support::first_child(display, parents.back()),
+                                   type, x, y, held);
+    }
+    // A press on the Mix knob and a move past the drag threshold: the drag is held.
+    void start_drag(PluginInstance& instance, bool active) {
+        pointer(MotionNotify, mix_x, mix_y);
+        host_step(instance, active);
+        pointer(ButtonPress, mix_x, mix_y);
+        host_step(instance, active);
+        pointer(MotionNotify, mix_x, mix_y - 10, true);
+        host_step(instance, active);
+        host_step(instance, active);
+    }
+
+    Display* display = nullptr;
+    std::vector<::Window> parents;
+    RunLoop loop;
+    std::unique_ptr<PluginModule> module;
+    uint32_t mix = 0;
+    GestureLedger ledger;
+};
+
+TEST_F(EditorGestureTest, AHeldDragOfTheMixKnobIsOneGestureForTheHost) {
+    for (const Standard& standard : standards)
+        for (const bool active : {false, true}) {
+            SCOPED_TRACE(std::string(standard.name) + (active ? ", processing" : ", idle"));
+            ledger.clear();
+            auto instance = create(standard);
+            ASSERT_NE(instance, nullptr);
+            if (active) ASSERT_TRUE(instance->activate(48000.0, 256));
+            auto editor = open(*instance);
+            ASSERT_NE(editor, nullptr);
+            const double mix_before = instance->param_value(mix).value_or(-1.0);
+            start_drag(*instance, active);
+            // Up 80 px over the first 40 frames, then held still for the rest of a second.
+            for (int i = 1; i <= 67; ++i) {
+                if (i <= 40) pointer(MotionNotify, mix_x, mix_y - 10 - 2 * i, true);
+                host_step(*instance, active);
+                ASSERT_EQ(ledger.counts(mix).ends, 0) << "ended while held, at frame " << i;
+            }
+            pointer(ButtonRelease, mix_x, mix_y - 90);
+            for (int i = 0; i < 15; ++i)
+                host_step(*instance, active);
+
+            const GestureLedger::Counts counts = ledger.counts(mix);
+            EXPECT_EQ(counts.begins, 1);
+            EXPECT_EQ(counts.ends, 1);
+            EXPECT_GE(counts.values, 40) << "a value for (nearly) every frame of the drag";
+            EXPECT_TRUE(ledger.open().empty());
+            EXPECT_TRUE(ledger.faults().empty()) << ledger.faults().front();
+            EXPECT_GT(instance->param_value(mix).value_or(-1.0), mix_before) << "Mix went up";
+            editor.reset();
+        }
+}
+
+TEST_F(EditorGestureTest, ClosingTheEditorMidDragEndsTheGesture) {
+    for (const Standard& standard : standards)
+        for (const bool active : {false, true}) {
+            SCOPED_TRACE(std::string(standard.name) + (active ? ", processing" : ", idle"));
+            ledger.clear();
+            auto instance = create(standard);
+            ASSERT_NE(instance, nullptr);
+            if (active) ASSERT_TRUE(instance->activate(48000.0, 256));
+            auto editor = open(*instance);
+            ASSERT_NE(editor, nullptr);
+            start_drag(*instance, active);
+            ASSERT_EQ(ledger.open().count(mix), 1u);
+            editor.reset(); // the button still held
+            host_step(*instance, active, milliseconds(0));
+            EXPECT_TRUE(ledger.open().empty());
+            EXPECT_EQ(ledger.counts(mix).ends, 1);
+            EXPECT_TRUE(ledger.faults().empty()) << ledger.faults().front();
+        }
+}
+
+TEST_F(EditorGestureTest, ReopeningTheEditorLeavesNoBlockOfOursAndNoXConnection) {
+    if (!test_support::heap_statistics_available()) GTEST_SKIP() << "no heap statistics";
+    for (const Standard& standard : standards) {
+        SCOPED_TRACE(standard.name);
+        auto instance = create(standard);
+        ASSERT_NE(instance, nullptr);
+        const auto cycle = [&] {
+            auto editor = open(*instance);
+            ASSERT_NE(editor, nullptr);
+            editor.reset();
+            ASSERT_EQ(loop.timer_count() + loop.fd_count(), 0u);
+        };
+        for (int i = 0; i < 5; ++i)
+            cycle(); // GL driver and font caches settle
+        constexpr int cycles = 20;
+        const std::size_t fds_before = test_support::open_fds();
+        test_support::AllocationCounter counter;
+        const std::size_t before = test_support::heap_bytes_in_use();
+        for (int i = 0; i < cycles; ++i)
+            cycle();
+        const std::size_t after = test_support::heap_bytes_in_use();
+        EXPECT_EQ(counter.allocations(), counter.deallocations())
+            << "every object of ours is freed";
+        EXPECT_EQ(test_support::open_fds(), fds_before) << "every window's X connection is closed";
+        // The GUI library's blocks inside the plug-in come from malloc and show only here; Mesa
+        // and Xlib keep a few kilobytes of their own across connections and contexts.
+        EXPECT_LT(after, before + cycles * 32 * 1024) << before << " -> " << after;
+        std::printf("%s: %d openings, heap %+ld bytes (%+ld per opening), %zu objects of ours "
+                    "made and freed\n",
+                    standard.name, cycles, long(after) - long(before),
+                    (long(after) - long(before)) / cycles, counter.allocations());
+    }
+}
+
+} // namespace
