@@ -1,7 +1,7 @@
 // The real editor in a real X11 child window (an X server is needed: run it
 // under xvfb-run), driven like a host's 15 ms timer. The CPU time is the GUI
 // thread's: ImGui, the GL submission and the swap; a software GL rasterises
-// on threads of its own, which are not counted here.
+// on threads of its own, which the process_cpu_us counter adds (per tick).
 #include "editor/editor.h"
 #include "editor/memory_slots.h"
 #include "framework/gui/testing/harness.h"
@@ -15,6 +15,8 @@
 #include <memory>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include <X11/Xlib.h>
 
 namespace {
@@ -27,6 +29,13 @@ Display* open_display() {
         if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return display;
+}
+
+double process_cpu_us() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto us = [](timeval t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+    return us(usage.ru_utime) + us(usage.ru_stime);
 }
 
 struct Window {
@@ -68,6 +77,7 @@ void BM_IdleEditorTick(benchmark::State& state) {
     for (int i = 0; i < 10; ++i)
         view->on_timer();
     const uint64_t presented_before = view->presented_frames();
+    const double process_before = process_cpu_us();
     auto next = std::chrono::steady_clock::now();
     for (auto _ : state) {
         view->on_fd_ready();
@@ -77,6 +87,8 @@ void BM_IdleEditorTick(benchmark::State& state) {
         std::this_thread::sleep_until(next);
         state.ResumeTiming();
     }
+    state.counters["process_cpu_us"] =
+        (process_cpu_us() - process_before) / static_cast<double>(state.iterations());
     state.counters["presented"] = static_cast<double>(view->presented_frames() - presented_before) /
                                   static_cast<double>(state.iterations());
 }
