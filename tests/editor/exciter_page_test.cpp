@@ -228,3 +228,22 @@ TEST(ExciterPage, EveryTextStaysInsideTheColumn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExciterPage, AClickOnAnOpenMenuClosesItAndAClickOutsideToo) {
+    ExciterFixture f;
+    f.source(1);
+    f.click("Trig");
+    ASSERT_TRUE(f.text("Retrig")) << "open";
+    f.click("Trig");
+    EXPECT_FALSE(f.text("Retrig")) << "the button closes its own list";
+    f.click("Trig");
+    ASSERT_TRUE(f.text("Retrig"));
+    f.h->click(300.0f, 500.0f); // an empty place of the page
+    f.h->run_frames(2);
+    EXPECT_FALSE(f.text("Retrig"));
+    EXPECT_TRUE(f.setter().calls.empty());
+}
+
+} // namespace
