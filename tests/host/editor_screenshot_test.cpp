@@ -89,8 +89,9 @@ TEST(EditorScreenshot, SeparatorLinesAreSinglePixelRows) {
 }
 
 // The preset flow through the real plug-in's window, with pointer and key events as the window
-// system delivers them: the selector opens the browser, a Pulse preset loads, and "+ Save Preset"
-// with a typed name saves it into the user's application-data folder (a temporary one here).
+// system delivers them: the selector opens the browser, a factory preset loads, and
+// "+ Save Preset" with a typed name saves it into the user's application-data folder (a
+// temporary one here).
 TEST(EditorScreenshot, TheBrowserLoadsAFactoryPresetAndTheDialogSavesATypedName) {
     const std::string home = std::string(SCREENSHOT_DIR) + "/preset-flow-data";
     std::system(("rm -rf \"" + home + "\"").c_str());
@@ -98,8 +99,8 @@ TEST(EditorScreenshot, TheBrowserLoadsAFactoryPresetAndTheDialogSavesATypedName)
     const std::string dir = SCREENSHOT_DIR;
     const std::string steps =
         " --step click:744,42 --step shot:" + dir + "/editor_flow_browser.png" +
-        " --step click:600,206 --step click:760,103" + // Pulse, then its first preset
-        " --step click:744,42 --step click:610,78" +   // the selector again, "+ Save Preset"
+        " --step click:760,103" +                    // the first Starting Point
+        " --step click:744,42 --step click:610,78" + // the selector again, "+ Save Preset"
         " --step type:Night\\ Bloom --step shot:" + dir + "/editor_flow_dialog.png" +
         " --step click:551,338";
     const std::string png = dir + "/editor_flow_saved.png";
@@ -115,8 +116,8 @@ TEST(EditorScreenshot, TheBrowserLoadsAFactoryPresetAndTheDialogSavesATypedName)
     text.resize(std::fread(text.data(), 1, text.size(), saved));
     std::fclose(saved);
     EXPECT_NE(text.find("\"name\": \"Night Bloom\""), std::string::npos) << text;
-    EXPECT_NE(text.find("\"shape\": \"Square\""), std::string::npos)
-        << "the LFO of the loaded Stutter Gate, not the default sine";
+    EXPECT_NE(text.find("\"mix\": 0.8,"), std::string::npos)
+        << "the mix of the loaded First Contact, not the default";
     const Picture after = read_png(png);
     EXPECT_EQ(after.width, 900);
 }
