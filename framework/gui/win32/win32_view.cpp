@@ -285,12 +285,21 @@ struct EditorView::Impl {
 
     void frame() {
         if (!gl || failed || !IsWindowVisible(window)) return; // a hidden window is not drawn
+        Context::Current current(session->context());
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const ImDrawData& draw_data = session->run_frame(*setter, now);
+        // A frame that shows nothing new is neither painted nor swapped, and GL is left alone.
+        if (presented.changed(draw_data)) present(draw_data);
+        if (!failed) update_platform_requests();
+    }
+
+    void present(const ImDrawData& draw_data) {
         WglCurrentGuard keep;
         if (!wglMakeCurrent(dc, gl)) {
             fail(with_error_code("the editor's OpenGL context was lost"));
             return;
         }
-        Context::Current current(session->context());
         if (!renderer.ready()) {
             // A swap that waits for the display's refresh would stall the host's GUI thread on
             // every frame; our own timer paces the frames.
@@ -300,16 +309,9 @@ struct EditorView::Impl {
                 return;
             }
         }
-        const double now =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const ImDrawData& draw_data = session->run_frame(*setter, now);
-        // A frame that shows nothing new is neither painted nor swapped.
-        if (presented.changed(draw_data)) {
-            renderer.render(draw_data, session->size());
-            SwapBuffers(dc);
-            ++presented_count;
-        }
-        update_platform_requests();
+        renderer.render(draw_data, session->size());
+        SwapBuffers(dc);
+        ++presented_count;
     }
 
     void update_platform_requests() {
