@@ -203,6 +203,34 @@ else
   fail "the build has no editor check program"
 fi
 
+echo "== The Windows editor worked through window messages: PANIC/CLEAR, patterns, presets"
+# Clicks go to the editor's window and keys to the window holding the focus, as Windows delivers
+# them; the pictures land beside the others. Positions are the editor's layout at its defaults.
+if [[ -n ${pictures:-} ]]; then
+  flow=(
+    --step "shot:$pictures/editor-windows-strip-disarmed.png"
+    --step click:791,566 --step wait:500 --step "shot:$pictures/editor-windows-strip-armed.png"
+    --step click:100,525 --step wait:500
+    --step click:264,566 --step "shot:$pictures/editor-windows-pattern-menu.png"
+    --step click:100,525
+    --step click:744,42 --step "shot:$pictures/editor-windows-browser.png"
+    --step click:760,103
+    --step click:744,42 --step click:610,78 --step "type:Night Bloom"
+    --step "shot:$pictures/editor-windows-dialog.png" --step click:551,338
+  )
+  out=$(run_wine_on_display "$host" "$clap" screenshot "$pictures/editor-windows-saved.png" \
+    "${flow[@]}") || true
+  saved=$(find "$prefix/drive_c/users" -path \
+    "*/AppData/Roaming/Corvalent & Quill/Quorvin/Presets/Night Bloom.quorvin" | head -n1)
+  if [[ -n $saved ]] && grep -q '"name": "Night Bloom"' "$saved" &&
+    grep -q '"mix": 0.8,' "$saved"; then
+    pass "a factory preset loaded and saved under a typed name through the Windows editor"
+  else
+    fail "no \"Night Bloom.quorvin\" holding the loaded First Contact: ${out:-no output}"
+    sed 's/^/    /' "$build/wine-stderr.txt" >&2
+  fi
+fi
+
 # The Windows DLL's process cost under wine beside the Linux build's, on demand: the Linux side
 # needs a native build of its own.
 if [[ ${QUORVIN_WINDOWS_BENCH:-0} == 1 ]]; then
