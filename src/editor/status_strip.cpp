@@ -340,7 +340,6 @@ void draw_status_strip(Ui& ui, viz::VisualizationData& viz, const Theme& theme,
     row.x += after_bar_space;
     draw_delay_pattern_button(ui, row, setter, params);
 
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y));
     ImGui::PushID("right");
     ImGui::SetCursorScreenPos(ImVec2(origin.x + available.x, origin.y));
     draw_version_and_clear(ui, viz, setter, params);
