@@ -217,17 +217,25 @@ if [[ -n ${pictures:-} ]]; then
     --step click:760,103
     --step click:744,42 --step click:610,78 --step "type:Night Bloom"
     --step "shot:$pictures/editor-windows-dialog.png" --step click:551,338
+    # The same name in lower case names the same file on Windows: the dialog asks first.
+    --step click:744,42 --step click:610,78 --step "type:night bloom" --step click:551,338
+    --step "shot:$pictures/editor-windows-replace-question.png"
   )
   out=$(run_wine_on_display "$host" "$clap" screenshot "$pictures/editor-windows-saved.png" \
     "${flow[@]}") || true
   saved=$(find "$prefix/drive_c/users" -path \
     "*/AppData/Roaming/Corvalent & Quill/Quorvin/Presets/Night Bloom.quorvin" | head -n1)
-  if [[ -n $saved ]] && grep -q '"name": "Night Bloom"' "$saved" &&
-    grep -q '"mix": 0.8,' "$saved"; then
+  if [[ -n $saved ]] && grep -q '"mix": 0.8,' "$saved"; then
     pass "a factory preset loaded and saved under a typed name through the Windows editor"
   else
     fail "no \"Night Bloom.quorvin\" holding the loaded First Contact: ${out:-no output}"
     sed 's/^/    /' "$build/wine-stderr.txt" >&2
+  fi
+  lower=$(find "$prefix/drive_c/users" -name "night bloom.quorvin" | head -n1)
+  if [[ -n $saved && -z $lower ]] && grep -q '"name": "Night Bloom"' "$saved"; then
+    pass "saving the name in lower case asks before it replaces the preset's file"
+  else
+    fail "a save of \"night bloom\" replaced \"Night Bloom\" without asking"
   fi
 fi
 

@@ -141,9 +141,10 @@ void draw_save_preset_dialog(Ui& ui, const params::QuorvinParams& params,
         if (state->error_message)
             fw::gui::label(ui, *state->error_message, ui.style().text_styles.body, error_color);
         if (state->replace_confirmed_for) {
-            const std::string_view name = presets::trim_unicode_white_space(state->name);
+            // Another name may make the same file (characters a file name cannot hold, or
+            // case where the file system ignores it): speak of the file, not of the name.
             ImGui::PushStyleColor(ImGuiCol_Text, ui.style().visuals.warn.packed());
-            ImGui::Text("\"%.*s\" already exists.", int(name.size()), name.data());
+            ImGui::TextUnformatted("A saved preset already has this file.");
             ImGui::TextUnformatted("Save again to replace it.");
             ImGui::PopStyleColor();
         }
