@@ -576,6 +576,7 @@ void check_input(CheckReport& report, const Standard& s) {
     const HWND child = host.editor();
     pump(100ms);
     instance->take_reported_changes();
+    instance->take_reported_edits();
 
     // A drag with the real pointer, from a tenth of the width to the middle.
     send_mouse(0, child, 90, 290);
@@ -592,6 +593,17 @@ void check_input(CheckReport& report, const Standard& s) {
     report.expect(dragged && std::fabs(*dragged - 0.5) < 0.01,
                   with_label(s, "a drag with the pointer sets the gain, and the host is told"),
                   dragged ? std::to_string(*dragged) : std::string("nothing reported"));
+    // The editor's own timer ends the gesture once its sets have stopped.
+    pump(200ms);
+    quorvin::host::GestureLedger gestures;
+    for (const auto& edit : instance->take_reported_edits())
+        gestures.add(edit.kind, edit.id);
+    const auto drag = gestures.counts(gain->id);
+    report.expect(drag.begins == 1 && drag.ends == 1 && drag.values >= 1 &&
+                      gestures.open().empty() && gestures.faults().empty(),
+                  with_label(s, "the drag reaches the host as one gesture, ended once it stops"),
+                  std::to_string(drag.begins) + " begins, " + std::to_string(drag.values) +
+                      " values, " + std::to_string(drag.ends) + " ends");
 
     // The pointer over the right quarter asks for a pointing hand.
     send_mouse(0, child, 800, 300);
