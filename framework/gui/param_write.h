@@ -12,9 +12,10 @@ namespace fw::gui {
 // through the host context: no gestures, not even around a drag. The value is
 // formed by the parameter's kind; these are the only ways editor code writes.
 
-/// A float parameter: its range's (linear or skewed) normalisation, which clamps.
+/// A float parameter: the normalised value it reports for `plain`, which clamps
+/// and, unlike the bare range mapping, lands back on `plain` wherever one does.
 inline void set_float(ParamSetter& setter, const FloatParam& param, float plain) {
-    setter.set_normalized(param, param.range().normalize(plain));
+    setter.set_normalized(param, param.plain_to_normalized(plain));
 }
 
 /// An integer parameter: (value - min) / (max - min), in double so that wide

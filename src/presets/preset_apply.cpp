@@ -25,8 +25,10 @@ class Writer {
 public:
     explicit Writer(fw::ParamSetter& setter) : setter_(setter) {}
 
+    // The value the parameter reports for `plain`, so the set lands on it exactly where the
+    // range holds it (the bare normalisation may come back a 32-bit step beside it).
     void set(const fw::FloatParam& param, float plain) {
-        setter_.set_normalized(param, static_cast<double>(param.range().normalize(plain)));
+        setter_.set_normalized(param, param.plain_to_normalized(plain));
     }
     // Differences taken as 64-bit integers, so a 28-bit mask keeps every bit.
     void set(const fw::IntParam& param, int32_t value) {

@@ -46,7 +46,7 @@ struct NodesFixture : EditorFixture {
     // A value the host sets (automation, a state load).
     static void host_sets(fw::Param& p, double normalized) { p.set_normalized(normalized); }
     static void host_sets(fw::FloatParam& p, float plain) {
-        p.set_normalized(p.range().normalize(plain));
+        p.set_normalized(p.plain_to_normalized(plain));
     }
 
     int sets_of(const fw::Param& p) const {

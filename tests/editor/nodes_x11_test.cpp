@@ -180,7 +180,7 @@ TEST_F(NodesX11Test, PicturesOfTwoFourAndEightNodes) {
             levels[k] = level * (1.0f - 0.1f * float(k));
         viz->update_node_levels(levels, 1.0f);
     };
-    params->global_fb.set_normalized(params->global_fb.range().normalize(1.0f));
+    params->global_fb.set_normalized(params->global_fb.plain_to_normalized(1.0f));
 
     fw::gui::set_int(host, params->node_count, 2);
     links({{0, 1}});

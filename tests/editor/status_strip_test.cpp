@@ -114,7 +114,7 @@ TEST(DelayPatterns, ThePatternMenuOpensUpwardsInsideTheWindowAndWritesSixteenSet
         EXPECT_EQ(calls[2 * k].normalized, 0.0) << k;
         EXPECT_EQ(calls[2 * k + 1].param, &node.delay_ms) << k;
         EXPECT_EQ(calls[2 * k + 1].normalized,
-                  node.delay_ms.range().normalize(DELAY_PATTERNS[5][k]))
+                  node.delay_ms.plain_to_normalized(DELAY_PATTERNS[5][k]))
             << k;
     }
     EXPECT_FALSE(f.h->find_text("Diffusion")) << "the menu closed";

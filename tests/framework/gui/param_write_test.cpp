@@ -23,6 +23,8 @@ struct Params {
     FloatParam linear{float_settings("Mix", 0.5f, FloatRange::linear(0.0f, 1.0f))};
     FloatParam skewed{
         float_settings("Delay", 250.0f, FloatRange::skewed(1.0f, 5000.0f, skew_factor(-2.0f)))};
+    FloatParam rate{
+        float_settings("Rate", 1.0f, FloatRange::skewed(0.1f, 20.0f, skew_factor(-1.5f)))};
     IntParam count{{.name = "Nodes", .default_value = 4, .min = 2, .max = 8}};
     IntParam mask{
         {.name = "Links", .default_value = 1, .min = 0, .max = (1 << 28) - 1, .hidden = true}};
@@ -46,7 +48,7 @@ TEST(ParamWrite, EachKindIsOnePlainSetOfItsNormalisedValue) {
         double normalized;
     };
     const Expected expected[] = {
-        {&p.linear, 0.25},    {&p.skewed, p.skewed.range().normalize(1250.0f)},
+        {&p.linear, 0.25},    {&p.skewed, p.skewed.plain_to_normalized(1250.0f)},
         {&p.skewed, 1.0},     {&p.count, 0.5}, // (5 - 2) / (8 - 2)
         {&p.mode, 2.0 / 3.0},                  // index / (variants - 1)
         {&p.mute, 1.0},       {&p.mute, 0.0},
@@ -57,6 +59,17 @@ TEST(ParamWrite, EachKindIsOnePlainSetOfItsNormalisedValue) {
         EXPECT_DOUBLE_EQ(setter.calls[i].normalized, expected[i].normalized) << i;
     }
     EXPECT_NE(p.skewed.range().normalize(1250.0f), 1250.0f / 5000.0f) << "skew is applied";
+}
+
+TEST(ParamWrite, AFloatLandsOnThePlainValueItIsGiven) {
+    Params p;
+    RecordingSetter setter;
+    // The range holds 0.35 Hz, but its bare normalisation comes back a step beside it.
+    const FloatRange& range = p.rate.range();
+    ASSERT_NE(range.unnormalize(range.normalize(0.35f)), 0.35f);
+    set_float(setter, p.rate, 0.35f);
+    EXPECT_EQ(p.rate.value(), 0.35f);
+    EXPECT_EQ(setter.calls.back().normalized, p.rate.normalized()) << "sent what it reports";
 }
 
 TEST(ParamWrite, AWideMaskSurvivesTheNormalisedRoundTripExactly) {
