@@ -1,6 +1,6 @@
 // The kit's samples on Windows: WAV files under names outside ASCII reached through UTF-16
-// paths, file names that are not valid UTF-16, case-blind search through the system's ICU, and
-// the resampler built by mingw.
+// paths, file names that are not valid UTF-16, folders, devices and pipes refused in place of a
+// file, case-blind search through the system's ICU, and the resampler built by mingw.
 
 #include "check_report.h"
 #include "sample/library.h"
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -92,6 +93,32 @@ int main() {
     auto missing = library.load("user:missing");
     report.expect(!missing.ok() && missing.error().display_text().starts_with("File not found: "),
                   "a missing file fails with FileNotFound");
+
+    // Only plain files are read, each told apart on the opened handle: a folder named like a
+    // sample, a device and a pipe (whose first read would wait for the other end) are refused
+    // at once, and a missing file is one that cannot be opened.
+    const SampleLoader loader(48000);
+    fs::create_directories(folder / L"Ordner.wav");
+    const wchar_t* pipe_name = LR"(\\.\pipe\pellmor-samples-check)";
+    const HANDLE pipe = CreateNamedPipeW(pipe_name, PIPE_ACCESS_OUTBOUND,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
+    report.expect(pipe != INVALID_HANDLE_VALUE, "a named pipe is made to load from");
+    const std::pair<fs::path, const char*> refused_cases[] = {
+        {folder / L"Ordner.wav", "a folder is refused as not a regular file"},
+        {L"NUL", "the NUL device is refused as not a regular file"},
+        {pipe_name, "a named pipe is refused as not a regular file"},
+    };
+    for (const auto& [path, what] : refused_cases) {
+        auto refused = loader.load_wav(path, "Odd");
+        report.expect(!refused.ok() && refused.error().display_text() ==
+                                           "File not found: Odd: not a regular file",
+                      what, refused.ok() ? "it loaded" : refused.error().display_text());
+    }
+    if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
+    auto gone = loader.load_wav(folder / L"gone.wav", "Gone");
+    report.expect(
+        !gone.ok() && gone.error().display_text() == "File not found: Gone: cannot open the file",
+        "a missing file cannot be opened", gone.ok() ? "it loaded" : gone.error().display_text());
 
     auto converted = SampleLoader::resample(std::vector<float>(44100, 0.25f), 44100, 48000);
     report.expect(converted.ok() && converted.value().size() == 48000 &&

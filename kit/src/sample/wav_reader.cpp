@@ -2,11 +2,13 @@
 
 #include "sample/sample_rates.h"
 
+#include "file/regular_file_stream.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
-#include <fstream>
+#include <system_error>
 
 namespace pellmor::sample {
 
@@ -44,12 +46,15 @@ WavReader& WavReader::operator=(WavReader&&) noexcept = default;
 WavReader::~WavReader() = default;
 
 Result<WavReader, std::string> WavReader::open(const std::filesystem::path& path) {
-    // A pipe or a device would block the open or never end: only plain files are read.
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return std::string("cannot open the file");
-    if (!std::filesystem::is_regular_file(path, error)) return std::string("not a regular file");
-    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
-    if (!file->is_open()) return std::string("cannot open the file");
+    // A pipe or a device would block the open or never end: only plain files are read, and the
+    // type is checked on the opened file, so nothing put under the name after a check is read.
+    auto file = std::make_unique<file::RegularFileStream>(path);
+    if (!file->is_open()) {
+        const std::error_code error = file->open_error();
+        const bool not_plain =
+            error == file::FileError::NotRegularFile || error == std::errc::is_a_directory;
+        return std::string(not_plain ? "not a regular file" : "cannot open the file");
+    }
     return from_stream(std::move(file));
 }
 

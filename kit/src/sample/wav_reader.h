@@ -30,7 +30,8 @@ struct WavHeader {
 // first "data" chunk count.
 class WavReader {
 public:
-    // Opens a file and reads its header, or says in plain words why it cannot be read.
+    // Opens a file and reads its header, or says in plain words why it cannot be read. Anything
+    // but a plain file (a pipe, a device, a folder) is refused without waiting.
     static Result<WavReader, std::string> open(const std::filesystem::path& path);
     // The same over any seekable stream (tests and in-memory files).
     static Result<WavReader, std::string> from_stream(std::unique_ptr<std::istream> stream);
