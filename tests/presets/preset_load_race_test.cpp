@@ -9,19 +9,13 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <atomic>
+#include "pipe_swap_race.h"
+
 #include <chrono>
-#include <condition_variable>
-#include <fcntl.h>
 #include <fstream>
-#include <mutex>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace quorvin::presets;
 
 // Enough turns for an opening that blocks on a pipe to be caught, on this kind of race, in
@@ -31,74 +25,28 @@ constexpr int LOADS = 20000;
 constexpr auto WATCHDOG = std::chrono::seconds(60);
 
 TEST(PresetLoadRace, APipeSwappedInForThePresetNeverBlocksTheLoad) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("quorvin-load-race-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path regular = dir / "regular";
-    const fs::path pipe = dir / "pipe";
-    const fs::path staged = dir / "staged";
-    const fs::path target = dir / "Swapped.quorvin";
+    test_support::PipeSwapRace race("quorvin-load-race-", "Swapped.quorvin");
     {
-        std::ofstream out(regular, std::ios::binary);
+        std::ofstream out(race.regular(), std::ios::binary);
         out << user_preset_to_json(preset_samples::varied_user_preset()).value();
     }
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    fs::create_hard_link(regular, target);
+    ASSERT_TRUE(race.make_pipe());
 
-    // The name turns between the two files by atomic renames of fresh hard links, so it always
-    // names one of them.
-    std::atomic<bool> stop_swapping{false};
-    std::thread swapper([&] {
-        for (long turn = 0; !stop_swapping.load(); ++turn) {
-            const fs::path& source = turn % 2 == 0 ? pipe : regular;
-            if (::link(source.c_str(), staged.c_str()) == 0)
-                ::rename(staged.c_str(), target.c_str());
-        }
-    });
-
-    std::mutex mutex;
-    std::condition_variable finished_changed;
-    bool finished = false;
-    std::atomic<bool> give_up{false};
     int loaded = 0;
     int refused = 0;
     int other = 0;
-    std::thread loader([&] {
-        for (int i = 0; i < LOADS && !give_up.load(); ++i) {
-            const auto result = load_user_preset(target);
+    const bool blocked = race.blocks(
+        LOADS,
+        [&] {
+            const auto result = load_user_preset(race.target());
             if (result.ok())
                 ++loaded;
             else if (result.error().kind == PresetError::Kind::Io)
                 ++refused;
             else
                 ++other;
-        }
-        std::lock_guard lock(mutex);
-        finished = true;
-        finished_changed.notify_all();
-    });
-
-    bool blocked = false;
-    {
-        std::unique_lock lock(mutex);
-        if (!finished_changed.wait_for(lock, WATCHDOG, [&] { return finished; })) {
-            // Stuck: a writer opening the pipe frees the reader, so the test ends and fails.
-            blocked = true;
-            give_up = true;
-            while (!finished) {
-                lock.unlock();
-                const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0) ::close(fd);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                lock.lock();
-            }
-        }
-    }
-    loader.join();
-    stop_swapping = true;
-    swapper.join();
-    fs::remove_all(dir);
+        },
+        WATCHDOG);
 
     EXPECT_FALSE(blocked) << "a load blocked in the pipe after " << loaded + refused + other
                           << " loads";
