@@ -5,6 +5,7 @@
 // such a value (2000 Hz on a filter, 100 ms on a delay) can only land on a held neighbour. Values
 // beyond the range land on its end.
 
+#include "applying_setter.h"
 #include "presets/factory_presets.h"
 #include "presets/preset.h"
 
@@ -17,7 +18,6 @@
 #include <bit>
 #include <cstdint>
 #include <iomanip>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,21 +25,8 @@
 namespace {
 
 using namespace quorvin::presets;
+using preset_samples::ApplyingSetter;
 using quorvin::params::QuorvinParams;
-
-class ApplyingSetter final : public fw::ParamSetter {
-public:
-    explicit ApplyingSetter(QuorvinParams& params) {
-        for (const auto& entry : params.param_map())
-            params_[entry.param] = entry.param;
-    }
-    void set_normalized(const fw::Param& param, double normalized) override {
-        params_.at(&param)->set_normalized(normalized);
-    }
-
-private:
-    std::map<const fw::Param*, fw::Param*> params_;
-};
 
 struct FloatValue {
     const fw::FloatParam* param;

@@ -1,3 +1,4 @@
+#include "applying_setter.h"
 #include "presets/factory_presets.h"
 #include "presets/preset.h"
 #include "presets/preset_match.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using namespace quorvin::presets;
+using preset_samples::ApplyingSetter;
 using preset_samples::user_preset_from_row;
 using quorvin::params::QuorvinParams;
 namespace qp = quorvin::params;
@@ -35,21 +37,6 @@ public:
         sets.push_back({&param, normalized});
     }
     std::vector<Set> sets;
-};
-
-// Hands each set to the parameter, as a host does once it takes the change.
-class ApplyingSetter final : public fw::ParamSetter {
-public:
-    explicit ApplyingSetter(QuorvinParams& params) {
-        for (const auto& entry : params.param_map())
-            params_[entry.param] = entry.param;
-    }
-    void set_normalized(const fw::Param& param, double normalized) override {
-        params_.at(&param)->set_normalized(normalized);
-    }
-
-private:
-    std::map<const fw::Param*, fw::Param*> params_;
 };
 
 // The order in which an apply reaches the host.
