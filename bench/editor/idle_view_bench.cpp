@@ -17,19 +17,10 @@
 
 #include <sys/resource.h>
 
-#include <X11/Xlib.h>
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include "framework/gui/testing/x11_host.h"
 
 namespace {
-
-// xvfb-run's server may still be starting, or busy with the last run's teardown.
-Display* open_display() {
-    Display* display = nullptr;
-    for (int i = 0; i < 50 && !display; ++i) {
-        display = XOpenDisplay(nullptr);
-        if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return display;
-}
 
 double process_cpu_us() {
     rusage usage{};
@@ -39,13 +30,10 @@ double process_cpu_us() {
 }
 
 struct Window {
-    Display* display = open_display();
+    Display* display = fw::gui::x11_host::open_display();
     ::Window parent = 0;
     Window() {
-        if (!display) return;
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 900, 580, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
+        if (display) parent = fw::gui::x11_host::map_parent_window(display, 900, 580);
     }
     ~Window() {
         if (!display) return;

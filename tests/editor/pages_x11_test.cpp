@@ -19,7 +19,7 @@ namespace ed = quorvin::editor;
 class PagesInAWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        display = test_support::open_test_display();
+        display = test_support::open_display();
         if (!display) GTEST_SKIP() << "no X display";
         parent = test_support::map_parent_window(display, 900, 580);
         view = fw::gui::EditorView::open(*f.editor, {fw::gui::WindowApi::X11, parent}, setter);
@@ -40,24 +40,9 @@ protected:
         }
     }
     void send(int type, fw::gui::Vec2 at) {
-        XEvent e{};
-        e.type = type;
-        if (type == MotionNotify) {
-            e.xmotion.window = child;
-            e.xmotion.x = int(at.x);
-            e.xmotion.y = int(at.y);
-            e.xmotion.same_screen = True;
-        } else {
-            e.xbutton.window = child;
-            e.xbutton.button = Button1;
-            e.xbutton.x = int(at.x);
-            e.xbutton.y = int(at.y);
-            e.xbutton.same_screen = True;
-        }
-        const long mask = type == MotionNotify  ? PointerMotionMask
-                          : type == ButtonPress ? ButtonPressMask
-                                                : ButtonReleaseMask;
-        XSendEvent(display, child, False, mask, &e);
+        XEvent e = fw::gui::x11_host::pointer_event(display, child, type, int(at.x), int(at.y),
+                                                    Button1, 0);
+        fw::gui::x11_host::send_event(display, e);
         ticks(1);
     }
     void click(fw::gui::Vec2 at) {

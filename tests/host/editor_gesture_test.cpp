@@ -38,7 +38,7 @@ constexpr std::array<Standard, 2> standards{
 class EditorGestureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        display = test_support::open_test_display();
+        display = test_support::open_display();
         if (!display) GTEST_SKIP() << "no X display";
     }
     void TearDown() override {

@@ -1,52 +1,26 @@
 #pragma once
 
-// The host's side of an embedded editor under Xvfb: a display and a mapped top-level window
-// for the editor to attach into. Include it last: Xlib's macros (None, Bool, Status) would
-// break headers that come after it.
+// The host's side of an embedded editor under Xvfb, as tests see it: the framework's display and
+// top-level window for the editor to attach into, and what tests read and send beyond them.
+// Include it last: Xlib's macros (None, Bool, Status) would break headers that come after it.
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
-#include <X11/Xlib.h>
+#include "gui/testing/x11_host.h"
 
 namespace test_support {
 
-// xvfb-run may start a test before its server accepts connections: retry for five seconds.
-inline Display* open_test_display() {
-    Display* display = nullptr;
-    for (int i = 0; i < 50 && !display; ++i) {
-        display = XOpenDisplay(nullptr);
-        if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return display;
-}
-
-inline ::Window map_parent_window(Display* display, unsigned width, unsigned height) {
-    const ::Window parent =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
-    return parent;
-}
+using fw::gui::x11_host::first_child;
+using fw::gui::x11_host::map_parent_window;
+using fw::gui::x11_host::open_display;
 
 inline void close_parent_window(Display* display, ::Window parent) {
     if (!display) return;
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
-}
-
-// The first child window of `parent` (the embedded editor's), or 0.
-inline ::Window first_child(Display* display, ::Window parent) {
-    ::Window root = 0, found_parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &found_parent, &children, &count)) return 0;
-    const ::Window child = count > 0 ? children[0] : 0;
-    if (children) XFree(children);
-    return child;
 }
 
 // The XEmbed client information of `window` as {version, flags}, read the way an embedding host
@@ -74,28 +48,10 @@ inline std::optional<std::array<unsigned long, 2>> xembed_info(Display* display,
 // reads it as it reads a user's.
 inline void send_pointer(Display* display, ::Window window, int type, int x, int y,
                          bool held = false) {
-    XEvent e{};
-    e.type = type;
-    e.xany.display = display;
-    e.xany.window = window;
-    if (type == MotionNotify) {
-        e.xmotion.root = DefaultRootWindow(display);
-        e.xmotion.x = x;
-        e.xmotion.y = y;
-        e.xmotion.state = held ? Button1Mask : 0;
-        e.xmotion.same_screen = True;
-    } else {
-        e.xbutton.root = DefaultRootWindow(display);
-        e.xbutton.x = x;
-        e.xbutton.y = y;
-        e.xbutton.button = Button1;
-        e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        e.xbutton.same_screen = True;
-    }
-    const long mask = type == ButtonPress     ? ButtonPressMask
-                      : type == ButtonRelease ? ButtonReleaseMask
-                                              : PointerMotionMask;
-    XSendEvent(display, window, False, mask, &e);
+    const unsigned state =
+        type == ButtonRelease || (type == MotionNotify && held) ? Button1Mask : 0;
+    XEvent e = fw::gui::x11_host::pointer_event(display, window, type, x, y, Button1, state);
+    fw::gui::x11_host::send_event(display, e);
     XSync(display, False);
 }
 

@@ -20,7 +20,7 @@ namespace {
 class ClapGuiX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        display = test_support::open_test_display();
+        display = test_support::open_display();
         if (!display) GTEST_SKIP() << "no X display";
         parent = test_support::map_parent_window(display, 900, 580);
     }

@@ -68,7 +68,7 @@ XEvent native_event(Display* display, const input_actions::Action& action) {
 }
 
 TEST(X11InputTest, EachActionBecomesTheEventsEveryWindowSystemGives) {
-    Display* display = test_support::open_test_display();
+    Display* display = test_support::open_display();
     if (!display) GTEST_SKIP() << "no X display";
     for (const input_actions::Action& action : input_actions::actions()) {
         InputQueue queue;

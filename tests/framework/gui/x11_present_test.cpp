@@ -18,7 +18,7 @@ namespace {
 class X11PresentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        display = test_support::open_test_display();
+        display = test_support::open_display();
         if (!display) GTEST_SKIP() << "no X display";
         parent = test_support::map_parent_window(display, 400, 300);
         editor = make_test_editor(

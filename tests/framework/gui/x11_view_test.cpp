@@ -28,7 +28,7 @@ struct Probe {
 class X11ViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        display = test_support::open_test_display();
+        display = test_support::open_display();
         if (!display) GTEST_SKIP() << "no X display";
         parent = test_support::map_parent_window(display, 320, 200);
         editor = make_test_editor([this](Context&, ParamSetter&) {

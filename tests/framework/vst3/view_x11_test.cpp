@@ -22,7 +22,7 @@ class ViewX11Test : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        display = test_support::open_test_display();
+        display = test_support::open_display();
         if (!display) GTEST_SKIP() << "no X display";
         parent = test_support::map_parent_window(display, 900, 580);
     }
