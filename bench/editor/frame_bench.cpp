@@ -1,4 +1,4 @@
-#include "editor/editor.h"
+#include "bench_editor.h"
 #include "editor/memory_slots.h"
 #include "framework/gui/testing/harness.h"
 #include "params/quorvin_params.h"
@@ -12,18 +12,9 @@
 
 namespace {
 
-struct Shared {
-    std::shared_ptr<quorvin::params::QuorvinParams> params =
-        std::make_shared<quorvin::params::QuorvinParams>();
-    std::shared_ptr<quorvin::viz::VisualizationData> viz =
-        std::make_shared<quorvin::viz::VisualizationData>();
-    std::unique_ptr<fw::gui::Editor> editor =
-        quorvin::editor::create(params, quorvin::editor::default_state(), viz);
-};
-
 // One editor frame: input, the whole draw_ui, ImGui's render into draw lists.
 void BM_EditorFrame(benchmark::State& state) {
-    Shared shared;
+    BenchEditor shared;
     fw::gui::Harness harness(*shared.editor);
     harness.run_frames(10);
     float x = 0.0f;
@@ -37,7 +28,7 @@ BENCHMARK(BM_EditorFrame)->Unit(benchmark::kMicrosecond);
 
 // A frame while the Mix knob is dragged: the set, the trail record and its dots.
 void BM_EditorFrameDraggingAKnob(benchmark::State& state) {
-    Shared shared;
+    BenchEditor shared;
     fw::gui::Harness harness(*shared.editor);
     harness.run_frames(10);
     constexpr float knob_x = 16.0f + 29.0f + 28.0f; // the Mix knob's centre
@@ -59,7 +50,7 @@ BENCHMARK(BM_EditorFrameDraggingAKnob)->Unit(benchmark::kMicrosecond);
 // The Nodes page with all eight nodes ringing at changing levels, pairs linked
 // and one node muted: the graph's mesh, particles, links and halos at their most.
 void BM_EditorFrameNodesRinging(benchmark::State& state) {
-    Shared shared;
+    BenchEditor shared;
     auto& params = *shared.params;
     params.node_count.set_normalized(1.0);
     params.node_links.set_normalized(double(0x5555555) / 268435455.0); // every other pair
@@ -82,7 +73,7 @@ BENCHMARK(BM_EditorFrameNodesRinging)->Unit(benchmark::kMicrosecond);
 // What each opening of the window costs before the first frame: a fresh
 // context, the font atlas baked from the embedded fonts, the build callback.
 void BM_EditorOpen(benchmark::State& state) {
-    Shared shared;
+    BenchEditor shared;
     for (auto _ : state) {
         fw::gui::Harness harness(*shared.editor);
         harness.run_frame();
@@ -99,7 +90,7 @@ namespace {
 // publishes: the network view's meters and node cells move, the lamp flashes and fades,
 // the LFO's playhead runs and the info panel shows the synced delay times.
 void BM_EditorFramePageAnimating(benchmark::State& state) {
-    Shared shared;
+    BenchEditor shared;
     shared.params->exciter.exc_source.set_normalized(1.0 / 3.0);
     shared.params->modulation.mod_depth.set_plain(0.8);
     shared.params->node_count.set_normalized(1.0);

@@ -2,12 +2,10 @@
 // under xvfb-run), driven like a host's 15 ms timer. The CPU time is the GUI
 // thread's: ImGui, the GL submission and the swap; a software GL rasterises
 // on threads of its own, which the process_cpu_us counter adds (per tick).
-#include "editor/editor.h"
+#include "bench_editor.h"
 #include "editor/memory_slots.h"
 #include "framework/gui/testing/harness.h"
 #include "framework/gui/view.h"
-#include "params/quorvin_params.h"
-#include "viz/visualization_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,12 +48,10 @@ void BM_IdleEditorTick(benchmark::State& state) {
         state.SkipWithError("no X display");
         return;
     }
-    auto params = std::make_shared<quorvin::params::QuorvinParams>();
-    auto viz = std::make_shared<quorvin::viz::VisualizationData>();
-    auto editor = quorvin::editor::create(params, quorvin::editor::default_state(), viz);
+    BenchEditor shared;
     fw::gui::RecordingSetter setter;
     auto view =
-        fw::gui::EditorView::open(*editor, {fw::gui::WindowApi::X11, window.parent}, setter);
+        fw::gui::EditorView::open(*shared.editor, {fw::gui::WindowApi::X11, window.parent}, setter);
     if (!view) {
         state.SkipWithError("no editor window");
         return;

@@ -1,10 +1,8 @@
-#include "editor/editor.h"
+#include "bench_editor.h"
 #include "editor/memory_slots.h"
 #include "editor/preset_browser.h"
 #include "framework/gui/testing/harness.h"
-#include "params/quorvin_params.h"
 #include "presets/presets.h"
-#include "viz/visualization_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,15 +11,6 @@
 #include <string>
 
 namespace {
-
-struct Shared {
-    std::shared_ptr<quorvin::params::QuorvinParams> params =
-        std::make_shared<quorvin::params::QuorvinParams>();
-    std::shared_ptr<quorvin::viz::VisualizationData> viz =
-        std::make_shared<quorvin::viz::VisualizationData>();
-    std::unique_ptr<fw::gui::Editor> editor =
-        quorvin::editor::create(params, quorvin::editor::default_state(), viz);
-};
 
 constexpr float selector_x = 744.0f; // the preset selector at the defaults' layout
 constexpr float selector_y = 42.0f;
@@ -41,7 +30,7 @@ std::filesystem::path make_folder(int count) {
 // A frame while the browser is open on the Drift category (17 rows) and the pointer moves over
 // its rows.
 void BM_EditorFrameBrowserOpen(benchmark::State& state) {
-    Shared shared;
+    BenchEditor shared;
     fw::gui::Harness harness(*shared.editor);
     harness.context().memory().insert(quorvin::editor::app_data_folder_key,
                                       std::optional<std::filesystem::path>());
@@ -59,7 +48,7 @@ BENCHMARK(BM_EditorFrameBrowserOpen)->Unit(benchmark::kMicrosecond);
 
 // The click that opens the browser: the frame lists a preset folder of range(0) presets.
 void BM_BrowserOpeningListsTheFolder(benchmark::State& state) {
-    Shared shared;
+    BenchEditor shared;
     const auto dir = make_folder(int(state.range(0)));
     fw::gui::Harness harness(*shared.editor);
     harness.context().memory().insert(quorvin::editor::app_data_folder_key,
