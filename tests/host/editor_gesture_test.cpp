@@ -107,6 +107,26 @@ protected:
         host_step(instance, active);
     }
 
+    // Runs `body` for each standard, idle and processing, on a fresh instance with its editor
+    // open and the ledger cleared; a fatal failure in one case ends the test.
+    template <class Body>
+    void each_open_editor(Body&& body) {
+        for (const Standard& standard : standards)
+            for (const bool active : {false, true}) {
+                SCOPED_TRACE(std::string(standard.name) + (active ? ", processing" : ", idle"));
+                ledger.clear();
+                auto instance = create(standard);
+                ASSERT_NE(instance, nullptr);
+                if (active) {
+                    ASSERT_TRUE(instance->activate(48000.0, 256));
+                }
+                auto editor = open(*instance);
+                ASSERT_NE(editor, nullptr);
+                body(*instance, editor, active);
+                if (HasFatalFailure()) return;
+            }
+    }
+
     Display* display = nullptr;
     std::vector<::Window> parents;
     RunLoop loop;
@@ -116,26 +136,19 @@ protected:
 };
 
 TEST_F(EditorGestureTest, AHeldDragOfTheMixKnobIsOneGestureForTheHost) {
-    for (const Standard& standard : standards)
-        for (const bool active : {false, true}) {
-            SCOPED_TRACE(std::string(standard.name) + (active ? ", processing" : ", idle"));
-            ledger.clear();
-            auto instance = create(standard);
-            ASSERT_NE(instance, nullptr);
-            if (active) ASSERT_TRUE(instance->activate(48000.0, 256));
-            auto editor = open(*instance);
-            ASSERT_NE(editor, nullptr);
-            const double mix_before = instance->param_value(mix).value_or(-1.0);
-            start_drag(*instance, active);
+    each_open_editor(
+        [&](PluginInstance& instance, std::unique_ptr<EditorWindow>& editor, bool active) {
+            const double mix_before = instance.param_value(mix).value_or(-1.0);
+            start_drag(instance, active);
             // Up 80 px over the first 40 frames, then held still for the rest of a second.
             for (int i = 1; i <= 67; ++i) {
                 if (i <= 40) pointer(MotionNotify, mix_x, mix_y - 10 - 2 * i, true);
-                host_step(*instance, active);
+                host_step(instance, active);
                 ASSERT_EQ(ledger.counts(mix).ends, 0) << "ended while held, at frame " << i;
             }
             pointer(ButtonRelease, mix_x, mix_y - 90);
             for (int i = 0; i < 15; ++i)
-                host_step(*instance, active);
+                host_step(instance, active);
 
             const GestureLedger::Counts counts = ledger.counts(mix);
             EXPECT_EQ(counts.begins, 1);
@@ -143,29 +156,22 @@ TEST_F(EditorGestureTest, AHeldDragOfTheMixKnobIsOneGestureForTheHost) {
             EXPECT_GE(counts.values, 40) << "a value for (nearly) every frame of the drag";
             EXPECT_TRUE(ledger.open().empty());
             EXPECT_TRUE(ledger.faults().empty()) << ledger.faults().front();
-            EXPECT_GT(instance->param_value(mix).value_or(-1.0), mix_before) << "Mix went up";
+            EXPECT_GT(instance.param_value(mix).value_or(-1.0), mix_before) << "Mix went up";
             editor.reset();
-        }
+        });
 }
 
 TEST_F(EditorGestureTest, ClosingTheEditorMidDragEndsTheGesture) {
-    for (const Standard& standard : standards)
-        for (const bool active : {false, true}) {
-            SCOPED_TRACE(std::string(standard.name) + (active ? ", processing" : ", idle"));
-            ledger.clear();
-            auto instance = create(standard);
-            ASSERT_NE(instance, nullptr);
-            if (active) ASSERT_TRUE(instance->activate(48000.0, 256));
-            auto editor = open(*instance);
-            ASSERT_NE(editor, nullptr);
-            start_drag(*instance, active);
+    each_open_editor(
+        [&](PluginInstance& instance, std::unique_ptr<EditorWindow>& editor, bool active) {
+            start_drag(instance, active);
             ASSERT_EQ(ledger.open().count(mix), 1u);
             editor.reset(); // the button still held
-            host_step(*instance, active, milliseconds(0));
+            host_step(instance, active, milliseconds(0));
             EXPECT_TRUE(ledger.open().empty());
             EXPECT_EQ(ledger.counts(mix).ends, 1);
             EXPECT_TRUE(ledger.faults().empty()) << ledger.faults().front();
-        }
+        });
 }
 
 TEST_F(EditorGestureTest, ReopeningTheEditorLeavesNoBlockOfOursAndNoXConnection) {
