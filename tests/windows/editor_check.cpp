@@ -752,13 +752,39 @@ void check_input_translation(CheckReport& report) {
 
 namespace {
 
+// A parameter's plain value as a host sets it.
+struct Setting {
+    const char* id;
+    double plain;
+};
+
+// The editor's picture in `png` once the plug-in has taken `settings` and a note (the nodes
+// ring, the meters light, a freeze is published) and the editor has run `steps`; `what` names
+// it in the report. False when the plug-in did not load, which ends the caller's scenes.
+bool keep_scene_picture(CheckReport& report, const Standard& s,
+                        const std::vector<Setting>& settings, const std::string& png,
+                        const std::string& what, const std::vector<ScreenshotStep>& steps = {}) {
+    std::unique_ptr<PluginModule> module;
+    std::string error;
+    auto instance = create_instance(s, error, module);
+    if (!report.expect(instance != nullptr, with_label(s, "the plug-in loads"), error))
+        return false;
+    bool set = true;
+    for (const Setting& setting : settings)
+        set = instance->set_param(fw::param_hash(setting.id), setting.plain) && set;
+    note_peak(*instance);
+    ScreenshotReport shot;
+    const bool written = write_editor_screenshot(*instance, png, shot, error, 400ms, steps);
+    if (!report.expect(set && written, with_label(s, what + " is captured"), error)) return true;
+    const auto picture = load_png(png);
+    report.expect(picture && drawn_share(*picture) > 2.0, with_label(s, what + " is not blank"));
+    std::printf("# %s: picture %s\n", s.label.c_str(), png.c_str());
+    return true;
+}
+
 // The Nodes page with 2, 4 and 8 nodes, links and a mute, as a host's values set them and a note
 // left the nodes' levels: editor-windows-nodes-N.png in the output folder.
 void keep_nodes_pictures(CheckReport& report, const Standard& s, const std::string& out_folder) {
-    struct Setting {
-        const char* id;
-        double plain;
-    };
     struct Scene {
         const char* nodes;
         std::vector<Setting> settings;
@@ -773,35 +799,16 @@ void keep_nodes_pictures(CheckReport& report, const Standard& s, const std::stri
           {"mute_7", 1},
           {"delay_sync_1", 1}}},
     };
-    for (const Scene& scene : scenes) {
-        std::unique_ptr<PluginModule> module;
-        std::string error;
-        auto instance = create_instance(s, error, module);
-        if (!report.expect(instance != nullptr, with_label(s, "the plug-in loads"), error)) return;
-        bool set = true;
-        for (const Setting& setting : scene.settings)
-            set = instance->set_param(fw::param_hash(setting.id), setting.plain) && set;
-        note_peak(*instance); // the nodes ring
-        const std::string png =
-            out_folder + "/editor-windows-nodes-" + std::string(scene.nodes) + ".png";
-        ScreenshotReport shot;
-        const bool written = write_editor_screenshot(*instance, png, shot, error, 400ms);
-        const std::string what = std::string("the Nodes page with ") + scene.nodes + " nodes";
-        if (!report.expect(set && written, with_label(s, what + " is captured"), error)) continue;
-        const auto picture = load_png(png);
-        report.expect(picture && drawn_share(*picture) > 2.0,
-                      with_label(s, what + " is not blank"));
-        std::printf("# %s: picture %s\n", s.label.c_str(), png.c_str());
-    }
+    for (const Scene& scene : scenes)
+        if (!keep_scene_picture(report, s, scene.settings,
+                                out_folder + "/editor-windows-nodes-" + scene.nodes + ".png",
+                                std::string("the Nodes page with ") + scene.nodes + " nodes"))
+            return;
 }
 
 // The Exciter and Modulation pages, frozen and not, after a note: the tab clicked as a user
 // clicks it; editor-windows-<page>[-frozen].png in the output folder.
 void keep_pages_pictures(CheckReport& report, const Standard& s, const std::string& out_folder) {
-    struct Setting {
-        const char* id;
-        double plain;
-    };
     struct Scene {
         const char* name;
         int tab_x; // the page's tab in the tab bar, at y 117
@@ -821,30 +828,16 @@ void keep_pages_pictures(CheckReport& report, const Standard& s, const std::stri
           {"mute_3", 1}}},
     };
     for (const Scene& scene : scenes) {
-        std::unique_ptr<PluginModule> module;
-        std::string error;
-        auto instance = create_instance(s, error, module);
-        if (!report.expect(instance != nullptr, with_label(s, "the plug-in loads"), error)) return;
-        bool set = true;
-        for (const Setting& setting : scene.settings)
-            set = instance->set_param(fw::param_hash(setting.id), setting.plain) && set;
-        note_peak(*instance); // the meters light, a freeze is published
         ScreenshotStep click;
         click.kind = ScreenshotStep::Kind::Click;
         click.x = scene.tab_x;
         click.y = 117;
         ScreenshotStep wait;
         wait.time = 300ms;
-        const std::string png = out_folder + "/editor-windows-" + scene.name + ".png";
-        ScreenshotReport shot;
-        const bool written =
-            write_editor_screenshot(*instance, png, shot, error, 400ms, {click, wait});
-        const std::string what = std::string("the ") + scene.name + " page";
-        if (!report.expect(set && written, with_label(s, what + " is captured"), error)) continue;
-        const auto picture = load_png(png);
-        report.expect(picture && drawn_share(*picture) > 2.0,
-                      with_label(s, what + " is not blank"));
-        std::printf("# %s: picture %s\n", s.label.c_str(), png.c_str());
+        if (!keep_scene_picture(report, s, scene.settings,
+                                out_folder + "/editor-windows-" + scene.name + ".png",
+                                std::string("the ") + scene.name + " page", {click, wait}))
+            return;
     }
 }
 
