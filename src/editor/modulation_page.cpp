@@ -54,10 +54,6 @@ float finite_or_zero(float v) {
     return std::isfinite(v) ? v : 0.0f;
 }
 
-uint8_t alpha_of(float v) {
-    return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
-}
-
 long long round_percent(float v) {
     const float r = std::round(v * 100.0f);
     if (std::isnan(r)) return 0;

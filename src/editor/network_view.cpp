@@ -1,5 +1,6 @@
 #include "editor/network_view.h"
 
+#include "editor/colors.h"
 #include "editor/memory_slots.h"
 #include "editor/paint.h"
 #include "editor/sections.h"
@@ -59,13 +60,6 @@ void text_at(const Ui& ui, ImDrawList& draw, Vec2 pos, std::string_view text, Co
     }
 }
 
-Vec2 text_size(const Ui& ui, std::string_view text) {
-    ImFont* f = ui.font(view_font);
-    const ImVec2 s =
-        f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-    return {s.x, s.y};
-}
-
 // Where a centred line of `size` goes: the middle of the available width, the
 // top of the remaining space.
 Vec2 centred_origin(Vec2 size) {
@@ -77,10 +71,6 @@ Vec2 centred_origin(Vec2 size) {
 void reserve(Vec2 origin, Vec2 size) {
     ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y));
     ImGui::Dummy(ImVec2(size.x, size.y));
-}
-
-Color32 with_alpha(Color32 c, uint8_t alpha) {
-    return Color32::rgba(c.r, c.g, c.b, alpha);
 }
 
 Color32 line_halo(Color32 c) {
@@ -103,20 +93,20 @@ void paint_segments(const Ui& ui, ImDrawList& draw, Vec2 at, std::span<const Seg
     float x = at.x;
     for (const Segment& s : segments) {
         text_at(ui, draw, {x, at.y}, s.text, s.color);
-        x += text_size(ui, s.text).x;
+        x += text_size(ui, s.text, view_font).x;
     }
 }
 
 // A centred label of coloured segments.
 void segmented_label(const Ui& ui, std::string_view whole, std::span<const Segment> segments) {
-    const Vec2 size = text_size(ui, whole);
+    const Vec2 size = text_size(ui, whole, view_font);
     const Vec2 at = centred_origin(size);
     paint_segments(ui, painter(), at, segments);
     reserve(at, size);
 }
 
 void plain_label(const Ui& ui, std::string_view text, Color32 color) {
-    fw::gui::center_next(text_size(ui, text).x);
+    fw::gui::center_next(text_size(ui, text, view_font).x);
     fw::gui::label(ui, text, view_font, color);
 }
 
@@ -159,7 +149,7 @@ void draw_meter_row(Ui& ui, const NetworkReading& reading, int row) {
         return;
     }
     const std::string_view all = text.view();
-    const Vec2 size = text_size(ui, all);
+    const Vec2 size = text_size(ui, all, view_font);
     const Vec2 at = centred_origin(size);
     ImDrawList& draw = painter();
     paint_line_halo(ui, draw, at, all, color);
@@ -359,7 +349,7 @@ void spread_text(TextLine& out, float spread) {
 
 void draw_phosphor_heading(Ui& ui, std::string_view text, Color32 main, Color32 inner,
                            Color32 outer) {
-    const Vec2 size = text_size(ui, text);
+    const Vec2 size = text_size(ui, text, view_font);
     const Vec2 at = centred_origin(size);
     ImDrawList& draw = painter();
     const Color32 soft = with_alpha(inner, 12);
@@ -375,7 +365,7 @@ void draw_phosphor_heading(Ui& ui, std::string_view text, Color32 main, Color32 
 }
 
 void draw_phosphor_line(Ui& ui, std::string_view text, Color32 color) {
-    const Vec2 size = text_size(ui, text);
+    const Vec2 size = text_size(ui, text, view_font);
     const Vec2 at = centred_origin(size);
     ImDrawList& draw = painter();
     paint_line_halo(ui, draw, at, text, color);

@@ -1,5 +1,6 @@
 #include "editor/node_graph.h"
 
+#include "editor/colors.h"
 #include "editor/node_links.h"
 #include "editor/paint.h"
 #include "framework/gui/interaction.h"
@@ -49,10 +50,6 @@ constexpr FontId node_font = FontId::proportional(13.0f);
 constexpr FontId tooltip_font = FontId::proportional(10.0f);
 
 constexpr float pi = 3.14159265f;
-
-uint8_t alpha(float a) {
-    return static_cast<uint8_t>(std::clamp(a, 0.0f, 255.0f));
-}
 
 Vec2 lerp(Vec2 a, Vec2 b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
@@ -153,7 +150,7 @@ void draw_node_graph(Ui& ui, float size, const params::QuorvinParams& params, ui
             if (muted[i] || muted[j]) continue;
             const float strength = std::sqrt((level[i] + level[j]) * 0.5f) * 0.6f;
             const uint8_t line_alpha =
-                std::min<uint8_t>(alpha((strength + 0.4f) * brightness), 140);
+                std::min<uint8_t>(alpha_of((strength + 0.4f) * brightness), 140);
             const Vec2 ctrl = bowed_control(pos[i], pos[j], c, mesh_bow);
             curve(draw, pos[i], ctrl, pos[j], 1.0f, Color32::hex(mesh_rgb, line_alpha));
 
@@ -165,7 +162,7 @@ void draw_node_graph(Ui& ui, float size, const params::QuorvinParams& params, ui
                 const float fi = frac(speed_i * t + o + h);
                 const float fj = frac(speed_j * t + o + h);
                 const auto particle = [&](float u, float f) {
-                    const uint8_t a = alpha((1.0f - f) * (1.0f - f) * w * 255.0f);
+                    const uint8_t a = alpha_of((1.0f - f) * (1.0f - f) * w * 255.0f);
                     if (a == 0) return;
                     dot(draw, quadratic_point(pos[i], ctrl, pos[j], u),
                         std::max(2.5f - 1.5f * f, 1.0f), Color32::hex(particle_rgb, a));
@@ -178,8 +175,8 @@ void draw_node_graph(Ui& ui, float size, const params::QuorvinParams& params, ui
 
     // Links, muted or not.
     const float pulse = 0.8f + 0.2f * std::sin(3.0f * t);
-    const Color32 link_outer = Color32::hex(link_rgb, alpha(80.0f * pulse));
-    const Color32 link_inner = Color32::hex(link_rgb, alpha(220.0f * pulse));
+    const Color32 link_outer = Color32::hex(link_rgb, alpha_of(80.0f * pulse));
+    const Color32 link_inner = Color32::hex(link_rgb, alpha_of(220.0f * pulse));
     for (uint32_t p = 0; p < state.connection_count; ++p) {
         const auto [a, b] = state.connections[p];
         if (a >= n || b >= n) continue;
@@ -204,7 +201,7 @@ void draw_node_graph(Ui& ui, float size, const params::QuorvinParams& params, ui
                                                     : graded_color(k);
             if (!muted[k] && level[k] > halo_level) {
                 Color32 halo = color;
-                halo.a = alpha(std::min(180.0f * std::sqrt(level[k]), 200.0f));
+                halo.a = alpha_of(std::min(180.0f * std::sqrt(level[k]), 200.0f));
                 dot(draw, pos[k], radius + 5.0f, halo);
             }
             dot(draw, pos[k], radius, color);
@@ -271,8 +268,8 @@ void draw_node_graph(Ui& ui, float size, const params::QuorvinParams& params, ui
         const Vec2 to = *item.pointer;
         const float g = 0.7f + 0.3f * std::sin(5.0f * t);
         const Vec2 ctrl = bowed_control(from, to, c, link_bow);
-        curve(draw, from, ctrl, to, 8.0f, Color32::hex(link_rgb, alpha(60.0f * g)));
-        curve(draw, from, ctrl, to, 2.0f, Color32::hex(link_rgb, alpha(200.0f * g)));
+        curve(draw, from, ctrl, to, 8.0f, Color32::hex(link_rgb, alpha_of(60.0f * g)));
+        curve(draw, from, ctrl, to, 2.0f, Color32::hex(link_rgb, alpha_of(200.0f * g)));
     }
 
     if (item.drag_ended) {

@@ -7,6 +7,17 @@
 
 namespace quorvin::editor {
 
+ImVec2 im(Vec2 v) {
+    return {v.x, v.y};
+}
+
+Vec2 text_size(const fw::gui::Context& ctx, std::string_view text, FontId font) {
+    ImFont* f = ctx.font(font);
+    const ImVec2 s =
+        f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    return {s.x, s.y};
+}
+
 ImDrawList& painter() {
     return *ImGui::GetWindowDrawList();
 }
@@ -33,8 +44,7 @@ void dot(ImDrawList& draw, Vec2 center, float radius, Color32 color) {
 void centered_text(const fw::gui::Context& ctx, ImDrawList& draw, Vec2 center,
                    std::string_view text, FontId font, Color32 color) {
     ImFont* f = ctx.font(font);
-    const ImVec2 size =
-        f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    const Vec2 size = text_size(ctx, text, font);
     draw.AddText(f, f->FontSize, ImVec2(center.x - size.x * 0.5f, center.y - size.y * 0.5f),
                  color.packed(), text.data(), text.data() + text.size());
 }

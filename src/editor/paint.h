@@ -10,12 +10,19 @@
 #include <string_view>
 
 struct ImDrawList;
+struct ImVec2;
 
 namespace quorvin::editor {
 
 using fw::gui::Color32;
 using fw::gui::FontId;
 using fw::gui::Vec2;
+
+/// A point in ImGui's own form.
+ImVec2 im(Vec2 v);
+
+/// The size of `text` set in `font` on one line.
+Vec2 text_size(const fw::gui::Context& ctx, std::string_view text, FontId font);
 
 /// The painter of the current window.
 ImDrawList& painter();

@@ -4,6 +4,7 @@
 #include "editor/memory_slots.h"
 #include "editor/node_links.h"
 #include "editor/overlay.h"
+#include "editor/paint.h"
 #include "editor/save_dialog.h"
 #include "editor/sections.h"
 #include "framework/gui/interaction.h"
@@ -81,17 +82,6 @@ constexpr fw::gui::Id elided_name_key = shown_name_key.with("elided");
 constexpr fw::gui::Id load_error_key = fw::gui::Id::of("browser_open").with("load_error");
 /// The host state load the CLEAR snapshot was last taken after.
 constexpr fw::gui::Id state_loads_key = fw::gui::Id::of("loaded_preset_snapshot").with("loads");
-
-ImVec2 im(Vec2 v) {
-    return {v.x, v.y};
-}
-
-Vec2 text_size(const Ui& ui, std::string_view text, FontId font) {
-    ImFont* f = ui.font(font);
-    const ImVec2 s =
-        f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-    return {s.x, s.y};
-}
 
 void paint_text(const Ui& ui, ImDrawList& draw, Vec2 at, std::string_view text, FontId font,
                 Color32 color) {

@@ -92,17 +92,8 @@ float animate_bool(Ui& ui, fw::gui::Id id, bool target, float seconds) {
     return anim->value;
 }
 
-Color32 with_alpha(Color32 c, int alpha) {
-    c.a = static_cast<uint8_t>(alpha);
-    return c;
-}
-
 Rect rect_of(ImVec2 min, ImVec2 max) {
     return {{min.x, min.y}, {max.x, max.y}};
-}
-
-ImVec2 im(Vec2 v) {
-    return {v.x, v.y};
 }
 
 /// The strip's row: items go left to right from `x`, each centred in the row's height.
@@ -114,13 +105,6 @@ struct Row {
 
     float centred_top(float item_height) const { return top + (height - item_height) * 0.5f; }
 };
-
-Vec2 text_size(const Ui& ui, std::string_view text, FontId font) {
-    ImFont* f = ui.font(font);
-    const ImVec2 s =
-        f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-    return {s.x, s.y};
-}
 
 /// A label that senses clicks and hovering; returns its interaction.
 fw::gui::Interaction text_item(Ui& ui, std::string_view id, Vec2 top_left, std::string_view text,
