@@ -106,7 +106,6 @@ float lamp_group_height(const Ui& ui) {
 }
 
 void caption(const Ui& ui, std::string_view text, const Theme& theme) {
-    // Labels take the dimming of a disabled scope by themselves.
     fw::gui::label(ui, text, caption_font, to_color(theme.text_secondary));
 }
 
@@ -188,8 +187,8 @@ void draw_exciter_source_selector(Ui& ui, const Theme& theme, int s, fw::ParamSe
 void draw_trigger_mode_selector(Ui& ui, const Theme& theme, const params::ExciterParams& exciter,
                                 int s, fw::ParamSetter& setter) {
     ImGui::BeginGroup();
-    ImGui::BeginDisabled(s == 0);
     caption(ui, "Mode", theme);
+    ImGui::BeginDisabled(s == 0); // the menu only: the caption keeps its colour
     enum_menu(ui, "trigger_mode", mode_choices, exciter.exc_trigger_mode, setter);
     ImGui::EndDisabled();
     ImGui::EndGroup();

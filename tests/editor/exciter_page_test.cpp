@@ -68,6 +68,7 @@ TEST(ExciterPage, EachSourceShowsItsMenuSwitchAndControls) {
         SCOPED_TRACE(sources[c.source]);
         EXPECT_EQ(f.text(sources[c.source]).value().color, white) << "the Source menu";
         EXPECT_EQ(f.text(c.caption).value().color, caption);
+        EXPECT_EQ(f.text("Mode").value().color, caption) << "only the menu is disabled";
         const auto& e = f.params->exciter;
         const fw::EnumParam* params[] = {nullptr, &e.exc_impulse_filter, &e.exc_noise_color,
                                          &e.exc_osc_wave};
