@@ -194,9 +194,12 @@ void draw_scope(const Ui& ui, int shape, float depth, float p) {
     dot(draw, head, 5.0f, Color32::hex(0xFFFFC8, 180));
     dot(draw, head, 3.0f, lfo_accent);
 
+    // A product that rounds to zero reads "+0.00", never "-0.00".
+    const float shown = depth * v;
+    TextLine digits;
+    digits.append_fixed(std::abs(shown), 2);
     TextLine value;
-    const float shown = depth * v + 0.0f; // no "-0.00" for a zero product
-    value.append(shown >= 0.0f ? "+" : "").append_fixed(shown, 2);
+    value.append(shown < 0.0f && digits.view() != "0.00" ? "-" : "+").append(digits.view());
     ImFont* f = ui.font(value_font);
     const std::string_view text = value.view();
     const float w = fw::gui::text_width(ui, text, value_font);

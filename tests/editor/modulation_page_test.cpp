@@ -142,6 +142,22 @@ TEST(ModulationPage, MutedNodesAreMarkedInRed) {
     EXPECT_TRUE(f.text("4   5   6   7   8"));
 }
 
+// The playhead's value: an explicit sign, two decimals, and a product that rounds to zero
+// (sin 2π × 0.5 lies just below it in floats) reads +0.00.
+TEST(ModulationPage, ThePlayheadValueNeverReadsMinusZero) {
+    ModulationFixture f;
+    f.set(f.params->modulation.mod_depth, 1.0);
+    f.set(f.params->modulation.mod_shape, 0.0); // Sine
+    const std::pair<float, const char*> cases[] = {
+        {0.25f, "+1.00"}, {0.5f, "+0.00"}, {0.75f, "-1.00"}, {0.999f, "-0.01"}, {1.0f, "+0.00"}};
+    for (const auto& [phase, text] : cases) {
+        f.viz->set_lfo_phase(phase);
+        f.h->run_frame();
+        EXPECT_TRUE(f.text(text)) << phase;
+        EXPECT_FALSE(f.text("-0.00")) << phase;
+    }
+}
+
 // A synced division that the menu does not offer shows its own name, never another division.
 TEST(ModulationPage, AnUnofferedSyncedDivisionShowsItsOwnName) {
     ModulationFixture f;
