@@ -47,6 +47,7 @@ constexpr FontId pattern_font = FontId::proportional(10.0f);
 constexpr Color32 pattern_text = Color32::hex(0x8CB48C);
 constexpr Color32 pattern_fill = Color32::hex(0x324632, 100);
 constexpr float pattern_radius = 4.0f;
+constexpr FontId pattern_tooltip_font = FontId::proportional(10.0f);
 constexpr float menu_min_width = 100.0f;
 constexpr float menu_item_height = 18.0f;
 constexpr float menu_item_pad = 6.0f;
@@ -151,12 +152,14 @@ void pattern_menu(Ui& ui, Rect button, uint8_t index, fw::ParamSetter& setter,
     Overlay area("##delay_pattern_menu", top_left);
     fw::gui::add_space(margin.top);
     bool chosen = false;
+    float items_bottom = margin.top;
     for (uint8_t p = 0; p < delay_pattern_count; ++p) {
         ImGui::SetCursorPosX(margin.left);
         ImGui::PushID(p);
         const fw::gui::Interaction item =
             fw::gui::interact(ui, "pattern", {width, menu_item_height}, fw::gui::Sense::Click);
         ImGui::PopID();
+        items_bottom = ImGui::GetCursorPosY() - style.spacing.item_spacing.y;
         ImDrawList& draw = *ImGui::GetWindowDrawList();
         const auto& v = style.visuals;
         if (p == index)
@@ -182,7 +185,9 @@ void pattern_menu(Ui& ui, Rect button, uint8_t index, fw::ParamSetter& setter,
             memory.insert(menu_open_key, false);
         }
     }
-    ImGui::SetCursorPosX(0.0f);
+    // The bottom margin follows the last item itself, not its spacing, so that the menu's lower
+    // edge meets the button's upper edge.
+    ImGui::SetCursorPos(ImVec2(0.0f, items_bottom));
     ImGui::Dummy(ImVec2(size.x, margin.bottom)); // the right and bottom margins
     const Rect menu = area.end(style.visuals.window_fill, style.visuals.window_stroke,
                                style.visuals.menu_corner_radius);
@@ -214,7 +219,11 @@ void draw_delay_pattern_button(Ui& ui, Row& row, fw::ParamSetter& setter,
     ImGui::PopID();
     const Rect button = rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     row.x = button.max.x + row.spacing;
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("How delay times are distributed across nodes");
+    if (ImGui::IsItemHovered()) {
+        ImGui::BeginTooltip();
+        fw::gui::label(ui, "How delay times are distributed across nodes", pattern_tooltip_font);
+        ImGui::EndTooltip();
+    }
 
     bool open = memory.get_or(menu_open_key, false);
     if (clicked) {
@@ -350,7 +359,7 @@ void draw_version_and_clear(Ui& ui, viz::VisualizationData& viz, fw::ParamSetter
     const float c = animate_bool(ui, slots::panic_armed_anim, armed, arm_seconds);
 
     const float spacing = ui.style().spacing.item_spacing.x;
-    const Vec2 control_at{version_at.x - spacing - version_space - spacing - control_size.x,
+    const Vec2 control_at{version_at.x - spacing - version_space - control_size.x,
                           centred(control_size.y)};
     ImGui::SetCursorScreenPos(im(control_at));
     const fw::gui::Interaction control =

@@ -134,6 +134,33 @@ TEST(DelayPatterns, TheButtonTogglesTheMenuAndAClickOutsideClosesIt) {
     EXPECT_TRUE(f.setter().calls.empty());
 }
 
+// The menu stands on the button, its lower edge on the button's upper edge, and covers no part
+// of it; the button's own tooltip is a 10 pt label in the default colour.
+TEST(DelayPatterns, TheMenuStandsOnTheButtonAndTheTooltipIsSmallText) {
+    StripFixture f;
+    const Color32 button_fill = Color32::hex(0x324632, 100);
+    const fw::gui::Rect strip{{0.0f, strip_top}, {900.0f, 580.0f}};
+    const auto button = f.h->bounds_of(button_fill, strip);
+    ASSERT_TRUE(button);
+    const auto label = f.text("Delay Pattern: Mesh");
+    f.h->move_mouse(label.bounds.center().x, label.bounds.center().y);
+    f.h->run_frames(2);
+    const auto tooltip = f.text("How delay times are distributed across nodes");
+    EXPECT_EQ(tooltip.font, FontId::proportional(10.0f));
+    EXPECT_EQ(tooltip.color, Color32::hex(0xA1A1AA));
+
+    f.click_text("Delay Pattern: Mesh");
+    f.h->move_mouse(450.0f, 300.0f); // away, so that the button is drawn at rest
+    f.h->run_frames(2);
+    const auto menu = f.h->bounds_of(Color32::hex(0x191E19, 245));
+    ASSERT_TRUE(menu);
+    // Filled shapes keep their exact colour half a pixel inside their edges.
+    EXPECT_NEAR(button->min.y - menu->max.y, 1.0f, 0.5f)
+        << "its lower edge on the button's upper edge";
+    EXPECT_NEAR(menu->min.x, button->min.x, 0.5f);
+    EXPECT_LE(menu->max.y, f.text("Delay Pattern: Mesh").bounds.min.y);
+}
+
 // With nodes 1 and 2 linked (the default), a pattern's times are kept as they are: the Nodes
 // page does not take the pattern for a linked edit and rescale the partner.
 TEST(DelayPatterns, LinkedNodesKeepThePatternsTimes) {
@@ -233,6 +260,19 @@ TEST(PanicClear, TheCoverSlidesUpAboveTheStripAndFades) {
     f.h->run_frame();
     EXPECT_FALSE(f.h->bounds_of(cover)) << "gone once armed";
     EXPECT_EQ(f.clear_color(), Color32::hex(0xFFDCDC, 255));
+}
+
+// Right to left from the strip's end: the version, then the item spacing and 16 px, then the
+// 72 x 20 control.
+TEST(PanicClear, TheControlStandsSixteenPixelsAndOneSpacingLeftOfTheVersion) {
+    StripFixture f;
+    // Filled shapes keep their exact colour half a pixel inside their edges.
+    const auto control = f.h->bounds_of(Color32::hex(0x781E1E));
+    ASSERT_TRUE(control);
+    EXPECT_NEAR(control->width() + 1.0f, 72.0f, 0.5f);
+    EXPECT_NEAR(control->height() + 1.0f, 20.0f, 0.5f);
+    const auto version = f.text("v0.2.1");
+    EXPECT_NEAR(version.bounds.min.x - (control->max.x + 0.5f), 8.0f + 16.0f, 1.5f);
 }
 
 // A state the host loads while the window is open is what CLEAR goes back to.
