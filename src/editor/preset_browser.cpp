@@ -96,6 +96,12 @@ void paint_rule(float width) {
                                               divider_color.packed());
 }
 
+/// Makes the group begun at `top` at least `width` wide without moving its first item down.
+void fixed_width(ImVec2 top, float width) {
+    ImGui::Dummy(ImVec2(width, 0.0f));
+    ImGui::SetCursorScreenPos(top);
+}
+
 int factory_count(PresetCategory category) {
     return int(std::count_if(FACTORY_PRESETS.begin(), FACTORY_PRESETS.end(),
                              [&](const presets::Preset& p) { return p.category == category; }));
@@ -168,7 +174,7 @@ void draw_category_column(Ui& ui, const BrowserFrame& frame) {
         top, ImVec2(top.x + category_width, top.y + column_height), category_background.packed(),
         popup_radius, ImDrawFlags_RoundCornersLeft);
     ImGui::BeginGroup();
-    ImGui::Dummy(ImVec2(category_width, 0.0f));
+    fixed_width(top, category_width);
     fw::gui::add_space(8.0f);
     {
         ImGui::SetCursorScreenPos(ImVec2(top.x + 8.0f, ImGui::GetCursorScreenPos().y));
@@ -258,7 +264,7 @@ void draw_preset_column(Ui& ui, const BrowserFrame& frame, fw::ParamSetter& sett
                         const params::QuorvinParams& params, viz::VisualizationData& viz) {
     const ImVec2 top = ImGui::GetCursorScreenPos();
     ImGui::BeginGroup();
-    ImGui::Dummy(ImVec2(preset_width, 0.0f));
+    fixed_width(top, preset_width);
     fw::gui::add_space(8.0f);
     ImGui::SetCursorScreenPos(ImVec2(top.x + 8.0f, ImGui::GetCursorScreenPos().y));
     fw::gui::label(ui, frame.category, header_font, header_color);

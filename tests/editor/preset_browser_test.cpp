@@ -73,6 +73,26 @@ TEST(PresetBrowser, OpensOnStartingPointsWithTheFactoryCountsAndStaysInsideTheWi
     EXPECT_TRUE(f.setter().calls.empty());
 }
 
+// Both columns begin 8 px below the popup's upper edge: "+ Save Preset" on the left, the
+// category header on the right.
+TEST(PresetBrowser, TheColumnsBeginEightPixelsBelowThePopupsEdge) {
+    PresetsFixture f;
+    f.open_browser("Library");
+    const auto frame = f.h->bounds_of(Color32::hex(0x1C1C1C));
+    ASSERT_TRUE(frame);
+    for (const char* first : {"+ Save Preset", "Starting Points"}) {
+        // The header shares its text with the selected category's row: take the topmost.
+        std::optional<fw::gui::TextRun> top;
+        for (const auto& run : f.h->texts())
+            if (run.text == first && (!top || run.bounds.min.y < top->bounds.min.y)) top = run;
+        ASSERT_TRUE(top) << first;
+        // The glyphs stand a few pixels below the top of their line.
+        const float gap = top->bounds.min.y - frame->min.y;
+        EXPECT_GE(gap, 8.0f) << first;
+        EXPECT_LT(gap, 8.0f + 5.0f) << first;
+    }
+}
+
 TEST(PresetBrowser, ACategoryRowSelectsWithoutClosingAndAClickOutsideCloses) {
     PresetsFixture f;
     f.open_browser("Library");
