@@ -36,10 +36,18 @@ int grow_string(ImGuiInputTextCallbackData* data) {
     return 0;
 }
 
-bool text_field(const char* id, const char* hint, std::string& text) {
+bool text_field(const Ui& ui, const char* id, const char* hint, std::string& text) {
+    // Text fields lie on the style's text-field background in every state.
+    const ImU32 background = ui.style().visuals.extreme_bg.packed();
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, background);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, background);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, background);
     ImGui::SetNextItemWidth(field_width);
-    return ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1,
-                                    ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+    const bool changed =
+        ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1,
+                                 ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+    ImGui::PopStyleColor(3);
+    return changed;
 }
 
 /// The file a save under `name` would write, when there is a preset folder and the name makes
@@ -123,20 +131,23 @@ void draw_save_preset_dialog(Ui& ui, const params::QuorvinParams& params,
     if (ImGui::Begin("Save Preset", nullptr, flags)) {
         // Above the panels and any popup, like a dialog; the rest of the editor stays usable.
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        // The least width, without pushing the Name row down.
+        const ImVec2 body_top = ImGui::GetCursorScreenPos();
         ImGui::Dummy(ImVec2(body_min_width, 0.0f));
+        ImGui::SetCursorScreenPos(body_top);
 
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted("Name:");
         ImGui::SameLine();
         // Until a name is typed the name field keeps the keyboard.
         if (name_was_empty) ImGui::SetKeyboardFocusHere();
-        if (text_field("##name", "Enter preset name", state->name))
+        if (text_field(ui, "##name", "Enter preset name", state->name))
             state->replace_confirmed_for.reset();
 
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted("Notes:");
         ImGui::SameLine();
-        text_field("##notes", "Optional description", state->notes);
+        text_field(ui, "##notes", "Optional description", state->notes);
 
         if (state->error_message)
             fw::gui::label(ui, *state->error_message, ui.style().text_styles.body, error_color);

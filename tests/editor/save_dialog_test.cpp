@@ -4,6 +4,8 @@
 #include "presets/presets.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 namespace {
 
@@ -56,6 +58,23 @@ TEST(SaveDialog, OpensEmptyWithItsHintsAndTheNameFieldTakesTheKeys) {
     f.click_field("Optional description");
     f.type("y");
     EXPECT_EQ(f.state().notes, "y") << "with a name, Notes takes the focus";
+}
+
+// The body starts at the window's margin with the Name row, and the fields are drawn on the
+// text-field background.
+TEST(SaveDialog, TheNameRowStartsAtTheMarginOnTheTextFieldBackground) {
+    DialogFixture f;
+    const auto fields = f.h->bounds_of(Color32::hex(0x0A0A0A));
+    ASSERT_TRUE(fields) << "the text-field background";
+    float body_top = 0.0f;
+    {
+        fw::gui::Context::Current current(f.h->context());
+        const ImGuiWindow* window = ImGui::FindWindowByName("Save Preset");
+        ASSERT_NE(window, nullptr);
+        body_top = window->InnerRect.Min.y;
+    }
+    EXPECT_NEAR(fields->min.y - body_top, 12.0f, 0.5f) << "the window margin, then Name";
+    EXPECT_GE(fields->width(), 180.0f - 0.5f);
 }
 
 TEST(SaveDialog, SavesTheTrimmedNameAndNotesAndListsThePresetAgain) {
