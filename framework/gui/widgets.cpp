@@ -95,10 +95,11 @@ bool button(Context& ctx, std::string_view text, const ButtonLook& look) {
     ImFont* f = ctx.font(look.font.value_or(style.text_styles.button));
     const ImVec2 text_size =
         f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-    const Vec2 pad = style.spacing.button_padding;
-    const Vec2 size{
-        std::max(text_size.x + 2.0f * pad.x, look.min_size.x),
-        std::max({text_size.y + 2.0f * pad.y, style.spacing.interact_size.y, look.min_size.y})};
+    const Vec2 pad{style.spacing.button_padding.x,
+                   look.small ? 0.0f : style.spacing.button_padding.y};
+    const float least_height = look.small ? 0.0f : style.spacing.interact_size.y;
+    const Vec2 size{std::max(text_size.x + 2.0f * pad.x, look.min_size.x),
+                    std::max({text_size.y + 2.0f * pad.y, least_height, look.min_size.y})};
 
     const Interaction item = interact(ctx, text, size, Sense::Click);
     const ImVec2 min(item.rect.min.x, item.rect.min.y);

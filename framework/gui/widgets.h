@@ -64,6 +64,9 @@ struct ButtonLook {
     std::optional<Color32> text;
     Vec2 min_size;
     std::optional<float> corner_radius;
+    // No padding above and below the text and no least height of the
+    // interaction size: a button as high as its text.
+    bool small = false;
 };
 
 /// A push button drawn the way our style describes it: the weak fill of its

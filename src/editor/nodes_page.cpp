@@ -232,20 +232,36 @@ uint32_t page_node_count(int32_t node_count) {
 void draw_node_count_stepper(Ui& ui, uint32_t n, fw::ParamSetter& setter,
                              const params::QuorvinParams& params, const Theme& theme) {
     fw::gui::center_next(stepper_width);
-    if (fw::gui::button(ui, "-") && n > 2)
+    // A row one interaction high, its small buttons and label centred in it.
+    const float row = ui.style().spacing.interact_size.y;
+    const float row_top = ImGui::GetCursorScreenPos().y;
+    fw::gui::ButtonLook look;
+    look.small = true;
+    look.font = ui.style().text_styles.body;
+    const float button_top = row_top + (row - ui.font(*look.font)->FontSize) * 0.5f;
+    const auto move_to = [](float y) {
+        ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, y));
+    };
+
+    move_to(button_top);
+    if (fw::gui::button(ui, "-", look) && n > 2)
         fw::gui::set_int(setter, params.node_count, static_cast<int32_t>(n - 1));
     ImGui::SameLine();
-    const float row_top = ImGui::GetCursorScreenPos().y;
+    move_to(row_top);
     char text[16];
     std::snprintf(text, sizeof text, "%u nodes", n);
     row_label(ui, text, stepper_font.size, to_color(theme.text_secondary));
     ImGui::SameLine();
-    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row_top));
-    if (fw::gui::button(ui, "+") && n < 8) {
+    move_to(button_top);
+    if (fw::gui::button(ui, "+", look) && n < 8) {
         // The node that comes on is heard at once, whatever it was left as.
         fw::gui::set_bool(setter, params.nodes[n].mute, false);
         fw::gui::set_int(setter, params.node_count, static_cast<int32_t>(n + 1));
     }
+    // The row's last item spans its whole height: the next line starts under it.
+    ImGui::SameLine(0.0f, 0.0f);
+    move_to(row_top);
+    ImGui::Dummy(ImVec2(0.0f, row));
 }
 
 void draw_node_row(Ui& ui, fw::ParamSetter& setter, const params::NodeParams& node,

@@ -305,6 +305,28 @@ TEST(NodesPage, TheStepperKeepsTheCountBetweenTwoAndEightAndUnmutesTheNewNode) {
     EXPECT_TRUE(f.h->find_text("2 nodes"));
 }
 
+TEST(NodesPage, TheStepperIsOneInteractionHighRowOfSmallButtons) {
+    NodesFixture f;
+    const fw::gui::Style& style = f.h->context().style();
+    // The stepper row starts under the graph's square, which is centred on node 1's circle.
+    const float graph_bottom = f.center(0).y + 0.38f * 190.0f + 95.0f;
+    const float top = graph_bottom + style.spacing.item_spacing.y + 4.0f;
+    const float row = style.spacing.interact_size.y;
+    const float text = f.h->context().font(style.text_styles.body)->FontSize;
+    const fw::gui::Rect around{{0.0f, top - 2.0f}, {900.0f, top + row + 2.0f}};
+    const auto buttons = f.h->bounds_of(style.visuals.widgets.inactive.weak_bg_fill, around);
+    ASSERT_TRUE(buttons);
+    // As high as their text, without padding above and below, centred in the row (the
+    // fill's full colour stops half a pixel inside its edge, where the blend begins).
+    EXPECT_NEAR(buttons->min.y, top + (row - text) * 0.5f + 0.5f, 0.01f);
+    EXPECT_NEAR(buttons->max.y, top + (row + text) * 0.5f - 0.5f, 0.01f);
+    // The node row follows the row's interaction height, 8 px of space and the item spacing;
+    // the badge stands 6 px in from its corner.
+    const auto badge = f.h->bounds_of(Color32::hex(0x50B478));
+    ASSERT_TRUE(badge);
+    EXPECT_NEAR(badge->center().y, top + row + style.spacing.item_spacing.y + 8.0f + 6.0f, 0.01f);
+}
+
 TEST(NodesPage, ASelectionBeyondTheCountShowsTheLastNode) {
     NodesFixture f;
     slots::selected_node.set(f.memory(), 6);
@@ -350,6 +372,24 @@ TEST(NodesPage, TheTypeMenusSetTheSelectedNodesFilterAndDrive) {
         EXPECT_EQ(f.h->setter().calls.size(), 1u) << c.choice;
         EXPECT_TRUE(f.h->find_text(c.choice)) << "the menu shows " << c.choice;
         EXPECT_FALSE(f.h->find_text(c.shown)) << "and the list is closed";
+    }
+}
+
+TEST(NodesPage, AClickOnTheBoxOfAnOpenTypeListClosesIt) {
+    for (const char* shown : {"LPF", "Soft"}) {
+        NodesFixture f;
+        const auto box = f.h->find_text(shown).value().bounds.center();
+        const auto list_shown = [&] {
+            f.h->run_frame();
+            return f.h->find_text("Notch") || f.h->find_text("Fold");
+        };
+        f.h->click(box.x, box.y);
+        ASSERT_TRUE(list_shown()) << shown << " opens";
+        f.h->click(box.x, box.y);
+        EXPECT_FALSE(list_shown()) << shown << " closes";
+        f.h->click(box.x, box.y);
+        EXPECT_TRUE(list_shown()) << shown << " opens again";
+        EXPECT_TRUE(f.h->setter().calls.empty());
     }
 }
 
