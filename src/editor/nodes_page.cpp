@@ -48,6 +48,7 @@ constexpr FontId stepper_font = FontId::proportional(11.0f);
 
 constexpr FontId combo_font = FontId::proportional(10.0f);
 constexpr float combo_entry_height = 16.0f;
+constexpr float combo_text_inset = 4.0f; // from the left edge of the box and of each entry
 constexpr Color32 combo_text = Color32::hex(0xC8C8C8);
 
 constexpr Color32 badge_color = Color32::hex(0x50B478);
@@ -98,8 +99,8 @@ std::optional<int32_t> combo(Ui& ui, const char* id, float width,
     const char* shown = names[current >= 0 && current < int32_t(names.size()) ? current : 0];
     const float text_h = ui.font(combo_font)->FontSize;
     draw.AddText(ui.font(combo_font), text_h,
-                 ImVec2(min.x + 4.0f, min.y + (height - text_h) * 0.5f), v.fg_stroke.color.packed(),
-                 shown);
+                 ImVec2(min.x + combo_text_inset, min.y + (height - text_h) * 0.5f),
+                 v.fg_stroke.color.packed(), shown);
     // The list's arrow.
     const float ax = max.x - 8.0f;
     const float ay = min.y + height * 0.5f;
@@ -118,11 +119,14 @@ std::optional<int32_t> combo(Ui& ui, const char* id, float width,
         ImGui::SetNextWindowPos(ImVec2(min.x, min.y), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
     if (ImGui::BeginPopup(id)) {
+        // As wide as the box, or wider where a name needs it: the list fits its widest entry.
+        float entry_width = width - 2.0f * style.WindowPadding.x;
+        for (const char* name : names)
+            entry_width = std::max(entry_width, fw::gui::text_width(ui, name, combo_font) +
+                                                    2.0f * combo_text_inset);
         for (int32_t i = 0; i < int32_t(names.size()); ++i) {
             const fw::gui::Interaction entry = fw::gui::interact(
-                ui, names[i],
-                {width - 2.0f * ImGui::GetStyle().WindowPadding.x, combo_entry_height},
-                fw::gui::Sense::Click);
+                ui, names[i], {entry_width, combo_entry_height}, fw::gui::Sense::Click);
             if (i == current || entry.hovered) {
                 const fw::gui::Visuals& visuals = ui.style().visuals;
                 const Color32 fill =
@@ -133,7 +137,7 @@ std::optional<int32_t> combo(Ui& ui, const char* id, float width,
             }
             ImGui::GetWindowDrawList()->AddText(
                 ui.font(combo_font), text_h,
-                ImVec2(entry.rect.min.x + 4.0f,
+                ImVec2(entry.rect.min.x + combo_text_inset,
                        entry.rect.min.y + (combo_entry_height - text_h) * 0.5f),
                 combo_text.packed(), names[i]);
             if (entry.clicked) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -372,6 +373,39 @@ TEST(NodesPage, TheTypeMenusSetTheSelectedNodesFilterAndDrive) {
         EXPECT_EQ(f.h->setter().calls.size(), 1u) << c.choice;
         EXPECT_TRUE(f.h->find_text(c.choice)) << "the menu shows " << c.choice;
         EXPECT_FALSE(f.h->find_text(c.shown)) << "and the list is closed";
+    }
+}
+
+TEST(NodesPage, TheMarkedEntryOfATypeListSpansItsName) {
+    const struct {
+        const char* name;
+        bool drive;
+        int index;
+    } cases[] = {{"Notch", false, 3}, {"Hard", true, 1}, {"Soft", true, 0}};
+    for (const auto& c : cases) {
+        NodesFixture f;
+        auto& node = f.n(1);
+        if (c.drive)
+            f.host_sets(node.drive_type, node.drive_type.plain_to_normalized(c.index));
+        else
+            f.host_sets(node.filter_type, node.filter_type.plain_to_normalized(c.index));
+        f.h->run_frame();
+        const auto box = f.h->find_text(c.name).value().bounds.center();
+        f.h->click(box.x, box.y);
+        f.h->move_mouse(0.0f, 0.0f); // nothing hovered in the list
+        f.h->run_frame();
+        const auto texts = f.h->texts();
+        const auto entry = std::find_if(texts.begin(), texts.end(), [&](const auto& t) {
+            return t.text == c.name && t.font.size == 10.0f && t.bounds.max.y < box.y - 8.0f;
+        });
+        ASSERT_NE(entry, texts.end()) << c.name << ": the list is open above its box";
+        const fw::gui::Rect around{{entry->bounds.min.x - 40.0f, entry->bounds.min.y - 2.0f},
+                                   {entry->bounds.max.x + 40.0f, entry->bounds.max.y + 2.0f}};
+        const auto marked =
+            f.h->bounds_of(f.h->context().style().visuals.selection.bg_fill, around);
+        ASSERT_TRUE(marked) << c.name;
+        EXPECT_LE(marked->min.x, entry->bounds.min.x) << c.name;
+        EXPECT_GE(marked->max.x, entry->bounds.max.x) << c.name << ": the list is too narrow";
     }
 }
 
