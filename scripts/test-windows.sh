@@ -214,11 +214,11 @@ if [[ -n ${pictures:-} ]]; then
     --step click:264,566 --step "shot:$pictures/editor-windows-pattern-menu.png"
     --step click:100,525
     --step click:744,42 --step "shot:$pictures/editor-windows-browser.png"
-    --step click:760,103
-    --step click:744,42 --step click:610,78 --step "type:Night Bloom"
+    --step click:760,95
+    --step click:744,42 --step click:610,70 --step "type:Night Bloom"
     --step "shot:$pictures/editor-windows-dialog.png" --step click:551,338
     # The same name in lower case names the same file on Windows: the dialog asks first.
-    --step click:744,42 --step click:610,78 --step "type:night bloom" --step click:551,338
+    --step click:744,42 --step click:610,70 --step "type:night bloom" --step click:551,338
     --step "shot:$pictures/editor-windows-replace-question.png"
   )
   out=$(run_wine_on_display "$host" "$clap" screenshot "$pictures/editor-windows-saved.png" \
