@@ -11,6 +11,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -102,6 +104,41 @@ void save(SavePresetDialogState& state, const params::QuorvinParams& params,
     viz.set_current_preset_name(std::string(name));
 }
 
+/// The style's window shadow under the dialog: its rectangle moved by the offset, grown by the
+/// spread, the edge faded over the blur width. It is painted in a window of its own just behind
+/// the dialog, over the panels.
+void paint_window_shadow(const Ui& ui, ImGuiWindow& dialog) {
+    const fw::gui::Visuals& visuals = ui.style().visuals;
+    const fw::gui::Shadow shadow = visuals.window_shadow;
+    if (shadow.color.a == 0) return;
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    constexpr ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoBackground |
+        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing;
+    ImGui::Begin("##save_dialog_shadow", nullptr, flags);
+    ImGuiWindow* own = ImGui::GetCurrentWindow();
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    const ImVec2 min(dialog.Pos.x + shadow.offset.x - shadow.spread,
+                     dialog.Pos.y + shadow.offset.y - shadow.spread);
+    const ImVec2 max(dialog.Pos.x + dialog.Size.x + shadow.offset.x + shadow.spread,
+                     dialog.Pos.y + dialog.Size.y + shadow.offset.y + shadow.spread);
+    // Layers from half the blur inside the edge to half outside it: where all of them overlap
+    // they give the shadow's own alpha.
+    constexpr int layers = 8;
+    const float each = 1.0f - std::pow(1.0f - float(shadow.color.a) / 255.0f, 1.0f / layers);
+    fw::gui::Color32 layer = shadow.color;
+    layer.a = uint8_t(std::lround(each * 255.0f));
+    for (int i = 0; i < layers; ++i) {
+        const float grow = shadow.blur * ((float(i) + 0.5f) / layers - 0.5f);
+        draw.AddRectFilled(ImVec2(min.x - grow, min.y - grow), ImVec2(max.x + grow, max.y + grow),
+                           layer.packed(), std::max(visuals.window_corner_radius + grow, 0.0f));
+    }
+    ImGui::End();
+    ImGui::BringWindowToDisplayFront(own);
+    ImGui::BringWindowToDisplayFront(&dialog);
+}
+
 } // namespace
 
 void open_save_dialog(fw::gui::Memory& memory) {
@@ -128,7 +165,9 @@ void draw_save_preset_dialog(Ui& ui, const params::QuorvinParams& params,
                                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                                        ImGuiWindowFlags_AlwaysAutoResize |
                                        ImGuiWindowFlags_NoScrollbar;
-    if (ImGui::Begin("Save Preset", nullptr, flags)) {
+    const bool shown = ImGui::Begin("Save Preset", nullptr, flags);
+    ImGuiWindow& dialog = *ImGui::GetCurrentWindow();
+    if (shown) {
         // Above the panels and any popup, like a dialog; the rest of the editor stays usable.
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         // The least width, without pushing the Name row down.
@@ -173,6 +212,7 @@ void draw_save_preset_dialog(Ui& ui, const params::QuorvinParams& params,
         ImGui::PopID();
     }
     ImGui::End();
+    paint_window_shadow(ui, dialog);
 
     if (cancel) state->open = false;
     if (save_clicked) save(*state, params, viz, memory);

@@ -77,6 +77,37 @@ TEST(SaveDialog, TheNameRowStartsAtTheMarginOnTheTextFieldBackground) {
     EXPECT_GE(fields->width(), 180.0f - 0.5f);
 }
 
+// Unlike the popups, the dialog keeps the window shadow: black at alpha 96, moved by (10, 20)
+// and blurred over 15 px, in front of the panels and behind the dialog.
+TEST(SaveDialog, CastsTheWindowShadow) {
+    DialogFixture f;
+    ImVec2 pos;
+    ImVec2 size;
+    {
+        fw::gui::Context::Current current(f.h->context());
+        const ImGuiWindow* window = ImGui::FindWindowByName("Save Preset");
+        ASSERT_NE(window, nullptr);
+        pos = window->Pos;
+        size = window->Size;
+    }
+    // Every translucent black vertex above the strip (whose PANIC cover has a shadow of its own).
+    std::optional<fw::gui::Rect> shadow;
+    const ImDrawData& draw = f.h->draw_data();
+    for (int l = 0; l < draw.CmdListsCount; ++l)
+        for (const ImDrawVert& v : draw.CmdLists[l]->VtxBuffer) {
+            const Color32 c = Color32::from_packed(v.col);
+            if (c.r != 0 || c.g != 0 || c.b != 0 || c.a == 0 || c.a == 255 || v.pos.y > 540.0f)
+                continue;
+            if (!shadow) shadow = fw::gui::Rect{{v.pos.x, v.pos.y}, {v.pos.x, v.pos.y}};
+            shadow->min = {std::min(shadow->min.x, v.pos.x), std::min(shadow->min.y, v.pos.y)};
+            shadow->max = {std::max(shadow->max.x, v.pos.x), std::max(shadow->max.y, v.pos.y)};
+        }
+    ASSERT_TRUE(shadow);
+    EXPECT_NEAR(shadow->max.x, pos.x + size.x + 10.0f + 7.5f, 2.0f);
+    EXPECT_NEAR(shadow->max.y, pos.y + size.y + 20.0f + 7.5f, 2.0f);
+    EXPECT_NEAR(shadow->min.x, pos.x + 10.0f - 7.5f, 2.0f);
+}
+
 TEST(SaveDialog, SavesTheTrimmedNameAndNotesAndListsThePresetAgain) {
     DialogFixture f;
     f.type("  Warm Pad  ");
