@@ -97,14 +97,14 @@ void draw_tabs_column(Ui& ui, fw::ParamSetter& setter, const params::QuorvinPara
 
     const Cell page(tabs_width, page_min_height);
     switch (tab) {
+    case 0:
+        draw_nodes_page(ui, setter, params, viz, theme);
+        break;
     case 1:
         draw_exciter_page(ui, setter, params, viz, theme);
         break;
-    case 2:
-        draw_modulation_page(ui, setter, params, viz, theme);
-        break;
     default:
-        draw_nodes_page(ui, setter, params, viz, theme);
+        draw_modulation_page(ui, setter, params, viz, theme);
         break;
     }
 }

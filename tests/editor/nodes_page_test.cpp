@@ -427,6 +427,16 @@ TEST(NodesPage, AClickOnTheBoxOfAnOpenTypeListClosesIt) {
     }
 }
 
+TEST(NodesPage, OnlyTabZeroShowsThePageAndIndicesPastTheLastShowModulation) {
+    NodesFixture f;
+    for (uint8_t tab : {2, 3, 255}) {
+        slots::selected_tab.set(f.memory(), tab);
+        f.h->run_frames(2);
+        EXPECT_FALSE(f.h->find_text("4 nodes")) << int(tab);
+        EXPECT_TRUE(f.h->find_text("Depth")) << int(tab) << " shows the Modulation page";
+    }
+}
+
 TEST(NodesPage, EightRingingLinkedNodesAllocateNothingAtRest) {
     NodesFixture f;
     f.host_sets(f.params->node_count, 1.0);
