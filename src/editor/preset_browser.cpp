@@ -423,9 +423,16 @@ void draw_preset_selector(Ui& ui, fw::ParamSetter& setter, const params::Quorvin
     ImGui::SetCursorScreenPos(ImVec2(right_top.x - size.x, centre_y - size.y * 0.5f));
     const fw::gui::Interaction button =
         fw::gui::interact(ui, "preset_selector", size, fw::gui::Sense::Click);
+    // A button of its own fill and text colour: hovered or held, its frame grows and is
+    // outlined as the style says.
+    const fw::gui::WidgetVisuals& look = fw::gui::item_visuals(ui, button);
+    const ImVec2 frame_min(button.rect.min.x - look.expansion, button.rect.min.y - look.expansion);
+    const ImVec2 frame_max(button.rect.max.x + look.expansion, button.rect.max.y + look.expansion);
     ImDrawList& draw = *ImGui::GetWindowDrawList();
-    draw.AddRectFilled(im(button.rect.min), im(button.rect.max), selector_fill.packed(),
-                       selector_radius);
+    draw.AddRectFilled(frame_min, frame_max, selector_fill.packed(), selector_radius);
+    if (look.bg_stroke.width > 0.0f)
+        draw.AddRect(frame_min, frame_max, look.bg_stroke.color.packed(), selector_radius, 0,
+                     look.bg_stroke.width);
     paint_text(ui, draw,
                {button.rect.min.x + (size.x - shown_size.x) * 0.5f,
                 button.rect.min.y + (size.y - shown_size.y) * 0.5f},

@@ -226,6 +226,26 @@ TEST(PresetSelector, ALongNameIsElidedBetweenTheTitleAndTheRightMargin) {
     EXPECT_LE(fill->max.x, 900.0f - 16.0f - 70.0f + 0.5f);
 }
 
+// The selector is a button like the others: hovered, its frame grows by 1 px and takes the
+// hovered outline; its fill and text colour stay its own.
+TEST(PresetSelector, HoveredItGrowsAndIsOutlinedLikeAnyButton) {
+    PresetsFixture f;
+    const fw::gui::Rect header{{0.0f, 0.0f}, {900.0f, 100.0f}};
+    const Color32 fill = Color32::hex(0x324632, 100);
+    const auto rest = f.h->bounds_of(fill, header);
+    ASSERT_TRUE(rest);
+    EXPECT_FALSE(f.h->bounds_of(Color32::hex(0x969696), header));
+    const auto name = f.text("Library");
+    f.h->move_mouse(name->bounds.center().x, name->bounds.center().y);
+    f.h->run_frames(2);
+    const auto hovered = f.h->bounds_of(fill, header);
+    ASSERT_TRUE(hovered);
+    EXPECT_NEAR(rest->min.x - hovered->min.x, 1.0f, 0.01f);
+    EXPECT_NEAR(hovered->max.y - rest->max.y, 1.0f, 0.01f);
+    EXPECT_TRUE(f.h->bounds_of(Color32::hex(0x969696), header)) << "the hovered outline";
+    EXPECT_EQ(f.text("Library")->color, Color32::hex(0x8CB48C));
+}
+
 TEST(PresetSelector, FramesAtRestWithALongNameAllocateNothing) {
     PresetsFixture f;
     f.viz->set_current_preset_name(std::string(80, 'x'));
