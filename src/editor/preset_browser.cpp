@@ -184,7 +184,6 @@ void draw_category_column(Ui& ui, const BrowserFrame& frame) {
         const fw::gui::Interaction link =
             fw::gui::interact(ui, "save_preset", size, fw::gui::Sense::Click);
         paint_text(ui, *ImGui::GetWindowDrawList(), {at.x, at.y}, text, row_font, accent);
-        if (link.hovered) fw::gui::set_hand_cursor();
         if (link.clicked) {
             open_save_dialog(memory);
             slots::browser_open.set(memory, false);

@@ -4,6 +4,7 @@
 #include "presets/presets.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 namespace {
 
@@ -91,6 +92,17 @@ TEST(PresetBrowser, TheColumnsBeginEightPixelsBelowThePopupsEdge) {
         EXPECT_GE(gap, 8.0f) << first;
         EXPECT_LT(gap, 8.0f + 5.0f) << first;
     }
+}
+
+// "+ Save Preset" is a label that senses clicks, not a link: the pointer keeps its arrow.
+TEST(PresetBrowser, TheSaveLinkKeepsTheArrowPointer) {
+    PresetsFixture f;
+    f.open_browser("Library");
+    const auto link = f.text("+ Save Preset");
+    ASSERT_TRUE(link);
+    f.h->move_mouse(link->bounds.center().x, link->bounds.center().y);
+    f.h->run_frames(2);
+    EXPECT_EQ(f.h->context().mouse_cursor(), ImGuiMouseCursor_Arrow);
 }
 
 TEST(PresetBrowser, ACategoryRowSelectsWithoutClosingAndAClickOutsideCloses) {
