@@ -299,10 +299,10 @@ void draw_node_controls(Ui& ui, fw::ParamSetter& setter, const params::QuorvinPa
 
     // A node the graph has just switched on gets its row from the next frame.
     if (selected >= n) return;
+    // One place for every node's row: what the row keeps by its place (the division knob's
+    // shown position) carries over when another node is selected.
     const ImVec2 corner = ImGui::GetCursorScreenPos();
-    ImGui::PushID(static_cast<int>(selected));
     draw_node_row(ui, setter, params.nodes[selected], theme);
-    ImGui::PopID();
     draw_badge(ui, {corner.x, corner.y}, selected + 1);
 }
 

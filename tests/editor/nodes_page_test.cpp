@@ -1,4 +1,5 @@
 #include "allocation_counter.h"
+#include "editor/colors.h"
 #include "editor/memory_slots.h"
 #include "editor/node_graph.h"
 #include "editor/node_links.h"
@@ -304,6 +305,31 @@ TEST(NodesPage, TheStepperKeepsTheCountBetweenTwoAndEightAndUnmutesTheNewNode) {
     f.h->click(minus.bounds.center().x, minus.bounds.center().y);
     EXPECT_TRUE(f.h->setter().calls.empty());
     EXPECT_TRUE(f.h->find_text("2 nodes"));
+}
+
+TEST(NodesPage, TheDivisionKnobGlidesFromTheOldNodesDivisionToTheNewOnes) {
+    namespace qp = quorvin::params;
+    NodesFixture f;
+    for (int k : {1, 2})
+        f.host_sets(f.n(k).delay_sync, 1.0);
+    f.host_sets(f.n(1).delay_division, 0.0);
+    f.host_sets(f.n(2).delay_division, 1.0);
+    f.h->run_frames(3);
+    // The knob's pointer dot, left or right of the knob's centre, where its name stands.
+    const auto pointer_x = [&](int division) {
+        const auto name = qp::display_name(qp::from_index<qp::NoteDivision>(division));
+        const Vec2 c = f.h->find_text(name).value().bounds.center();
+        const fw::gui::Rect knob{{c.x - 20.0f, c.y - 20.0f}, {c.x + 20.0f, c.y + 20.0f}};
+        const auto dot =
+            f.h->bounds_of(quorvin::editor::to_color(pellmor::gui::Theme::current().text), knob);
+        return dot.value().center().x - c.x;
+    };
+    EXPECT_LT(pointer_x(0), 0.0f) << "node 1's first division: the pointer is down left";
+    slots::selected_node.set(f.memory(), 1);
+    f.h->run_frame();
+    EXPECT_LT(pointer_x(13), 0.0f) << "the knob sets out from where node 1 left it";
+    f.h->run_frames(60);
+    EXPECT_GT(pointer_x(13), 0.0f) << "and arrives at node 2's last division, down right";
 }
 
 TEST(NodesPage, TheStepperIsOneInteractionHighRowOfSmallButtons) {
