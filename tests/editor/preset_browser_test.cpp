@@ -182,6 +182,39 @@ TEST(PresetBrowser, UserPresetsComeFirstAndLoadUnderTheirFileNames) {
     EXPECT_FALSE(f.browser_open());
 }
 
+// A factory row shows its description after the hover delay, in 11 pt #DCDCDC; a user row has
+// no description and so no tooltip.
+TEST(PresetBrowser, FactoryRowsShowTheirDescriptionAfterTheHoverDelayAndUserRowsNone) {
+    PresetsFixture f;
+    save_preset(f.app_data, "Mine", "never shown");
+    const auto& row = first_of(quorvin::presets::PresetCategory::StartingPoints);
+    f.open_browser("Library");
+    const auto name = f.text(row.name);
+    ASSERT_TRUE(name);
+    f.h->move_mouse(name->bounds.center().x, name->bounds.center().y);
+    f.h->run_frame();
+    EXPECT_FALSE(f.text(row.description)) << "not at once";
+    f.h->advance_clock(0.6);
+    f.h->run_frames(2);
+    const auto tooltip = f.text(row.description);
+    ASSERT_TRUE(tooltip);
+    EXPECT_EQ(tooltip->font, fw::gui::FontId::proportional(11.0f));
+    EXPECT_EQ(tooltip->color, Color32::hex(0xDCDCDC));
+
+    f.click_text("User");
+    const auto mine = f.text("Mine");
+    ASSERT_TRUE(mine);
+    f.h->move_mouse(mine->bounds.center().x, mine->bounds.center().y);
+    f.h->run_frame();
+    f.h->advance_clock(0.6);
+    f.h->run_frames(2);
+    EXPECT_FALSE(f.text("never shown"));
+    const std::size_t hovering = f.h->texts().size();
+    f.h->move_mouse(f.text("User")->bounds.center().x, f.text("User")->bounds.center().y);
+    f.h->run_frames(2);
+    EXPECT_EQ(hovering, f.h->texts().size()) << "no tooltip of any text";
+}
+
 // A load that fails changes nothing, keeps the browser open and says why in one line.
 TEST(PresetBrowser, AFailedLoadShowsOneLineAndChangesNothing) {
     PresetsFixture f;
