@@ -99,8 +99,8 @@ TEST(EditorScreenshot, TheBrowserLoadsAFactoryPresetAndTheDialogSavesATypedName)
     const std::string dir = SCREENSHOT_DIR;
     const std::string steps =
         " --step click:744,42 --step shot:" + dir + "/editor_flow_browser.png" +
-        " --step click:760,103" +                    // the first Starting Point
-        " --step click:744,42 --step click:610,78" + // the selector again, "+ Save Preset"
+        " --step click:760,95" +                     // the first Starting Point
+        " --step click:744,42 --step click:610,70" + // the selector again, "+ Save Preset"
         " --step type:Night\\ Bloom --step shot:" + dir + "/editor_flow_dialog.png" +
         " --step click:551,338";
     const std::string png = dir + "/editor_flow_saved.png";
