@@ -9,8 +9,9 @@
 namespace fw::gui {
 
 // An editor changes a parameter by one plain set of its normalised value
-// through the host context: no gestures, not even around a drag. The value is
-// formed by the parameter's kind; these are the only ways editor code writes.
+// through the host context and makes no gesture calls: the host context wraps
+// each run of sets in a gesture. The value is formed by the parameter's kind;
+// these are the only ways editor code writes.
 
 /// A float parameter: the normalised value it reports for `plain`, which clamps
 /// and, unlike the bare range mapping, lands back on `plain` wherever one does.

@@ -167,14 +167,10 @@ void Param::set_normalized(double normalized) {
     if (std::isnan(normalized)) return;
     const double n = std::clamp(normalized, 0.0, 1.0);
     const double plain = normalized_to_plain(n);
-    if (kind_ == ParamKind::Float) {
-        // Kept as the stored plain value's normalised value, not as given: a state load can
-        // only recompute it from the plain value, and must read back the same.
-        store(plain, static_cast<float>(plain_to_normalized(plain)));
-        smoother_.set_target(sample_rate(), static_cast<float>(plain));
-    } else {
-        store(plain, static_cast<float>(plain_to_normalized(plain)));
-    }
+    // Kept as the stored plain value's normalised value, not as given: a state load can only
+    // recompute it from the plain value, and must read back the same.
+    store(plain, static_cast<float>(plain_to_normalized(plain)));
+    if (kind_ == ParamKind::Float) smoother_.set_target(sample_rate(), static_cast<float>(plain));
 }
 
 void Param::set_plain(double plain) {
