@@ -95,29 +95,40 @@ void put(std::string& out, uint32_t value, int bytes) {
         out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-// Ten seconds of 24-bit stereo at 44.1 kHz in a temporary file.
-std::filesystem::path stereo_24_bit_file() {
-    const uint32_t frames = 441000;
+// The 44-byte header of an integer PCM file whose data chunk holds `data_bytes`.
+std::string pcm_header(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t data_bytes) {
+    const uint32_t frame_bytes = channels * (bits / 8u);
     std::string bytes = "RIFF";
-    put(bytes, 36 + frames * 6, 4);
+    put(bytes, 36 + data_bytes, 4);
     bytes += "WAVEfmt ";
     put(bytes, 16, 4);
     put(bytes, 1, 2);
-    put(bytes, 2, 2);
-    put(bytes, 44100, 4);
-    put(bytes, 44100 * 6, 4);
-    put(bytes, 6, 2);
-    put(bytes, 24, 2);
+    put(bytes, channels, 2);
+    put(bytes, rate, 4);
+    put(bytes, rate * frame_bytes, 4);
+    put(bytes, frame_bytes, 2);
+    put(bytes, bits, 2);
     bytes += "data";
-    put(bytes, frames * 6, 4);
+    put(bytes, data_bytes, 4);
+    return bytes;
+}
+
+std::filesystem::path temporary_file(const char* name, const std::string& bytes) {
+    const auto path = std::filesystem::temp_directory_path() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// Ten seconds of 24-bit stereo at 44.1 kHz in a temporary file.
+std::filesystem::path stereo_24_bit_file() {
+    const uint32_t frames = 441000;
+    std::string bytes = pcm_header(2, 44100, 24, frames * 6);
     for (uint32_t i = 0; i < frames; ++i) {
         const auto value = static_cast<int32_t>(4000000.0 * std::sin(i * 0.01));
         put(bytes, static_cast<uint32_t>(value), 3);
         put(bytes, static_cast<uint32_t>(-value), 3);
     }
-    const auto path = std::filesystem::temp_directory_path() / "pellmor_samples_bench.wav";
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return temporary_file("pellmor_samples_bench.wav", bytes);
 }
 
 // Loading that file: decode and mix-down alone (target 44.1 kHz), and with conversion up to
@@ -141,22 +152,9 @@ BENCHMARK(load_wav)->Arg(44100)->Arg(48000)->Arg(22050)->Unit(benchmark::kMillis
 
 // 8-bit mono samples of silence at 1 kHz in a temporary file.
 std::filesystem::path low_rate_file(uint32_t samples) {
-    std::string bytes = "RIFF";
-    put(bytes, 36 + samples, 4);
-    bytes += "WAVEfmt ";
-    put(bytes, 16, 4);
-    put(bytes, 1, 2);
-    put(bytes, 1, 2);
-    put(bytes, 1000, 4);
-    put(bytes, 1000, 4);
-    put(bytes, 1, 2);
-    put(bytes, 8, 2);
-    bytes += "data";
-    put(bytes, samples, 4);
+    std::string bytes = pcm_header(1, 1000, 8, samples);
     bytes.append(samples, '\x80');
-    const auto path = std::filesystem::temp_directory_path() / "pellmor_samples_low_rate.wav";
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return temporary_file("pellmor_samples_low_rate.wav", bytes);
 }
 
 // A small file that declares 1 kHz, loaded at 48, 192 and 768 kHz. 1 MB (1,000 s) is longer
