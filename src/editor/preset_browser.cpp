@@ -453,7 +453,8 @@ void draw_preset_selector(Ui& ui, fw::ParamSetter& setter, const params::Quorvin
         const std::string* stored = slots::browser_category.find(memory);
         const std::string category =
             stored != nullptr ? *stored : std::string(slots::browser_category_default);
-        const std::vector<presets::UserPresetEntry> listed = user_presets(memory);
+        // Nothing lists the folder again before the browser is drawn.
+        const std::vector<presets::UserPresetEntry>& listed = user_presets(memory);
         const BrowserFrame frame{name, category, listed};
 
         const float width = category_width + ImGui::GetStyle().ItemSpacing.x + preset_width;
