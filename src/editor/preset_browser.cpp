@@ -322,14 +322,14 @@ const std::vector<presets::UserPresetEntry>& user_presets(fw::gui::Memory& memor
     return cache->presets;
 }
 
+} // namespace
+
 void mark_for_listing(fw::gui::Memory& memory) {
     if (UserPresetCache* cache = memory.find_mut<UserPresetCache>(slots::user_preset_cache.id))
         cache->needs_refresh = true;
     else
         slots::user_preset_cache.set(memory, UserPresetCache{{}, true});
 }
-
-} // namespace
 
 const std::optional<std::filesystem::path>& app_data_folder(fw::gui::Memory& memory) {
     using Folder = std::optional<std::filesystem::path>;

@@ -29,6 +29,9 @@ struct UserPresetCache {
     bool needs_refresh = false; // list the folder again before showing it
 };
 
+/// Has the browser list the user presets' folder again when it next shows them.
+void mark_for_listing(fw::gui::Memory& memory);
+
 /// The factory categories in display order; the user's own come first as "User".
 inline constexpr std::string_view user_category = "User";
 

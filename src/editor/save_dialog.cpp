@@ -97,10 +97,7 @@ void save(SavePresetDialogState& state, const params::QuorvinParams& params,
     }
     state.open = false;
     state.replace_confirmed_for.reset();
-    if (UserPresetCache* cache = memory.find_mut<UserPresetCache>(slots::user_preset_cache.id))
-        cache->needs_refresh = true;
-    else
-        slots::user_preset_cache.set(memory, UserPresetCache{{}, true});
+    mark_for_listing(memory);
     viz.set_current_preset_name(std::string(name));
 }
 
