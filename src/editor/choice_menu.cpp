@@ -1,5 +1,6 @@
 #include "editor/choice_menu.h"
 
+#include "editor/paint.h"
 #include "framework/gui/interaction.h"
 #include "framework/gui/widgets.h"
 
@@ -13,14 +14,6 @@ namespace quorvin::editor {
 namespace {
 
 constexpr fw::gui::FontId menu_font = fw::gui::FontId::proportional(10.0f);
-
-float text_width(ImFont* f, std::string_view text) {
-    return f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
-}
-
-void paint_text(ImDrawList& draw, ImFont* f, ImVec2 at, Color32 color, std::string_view text) {
-    draw.AddText(f, f->FontSize, at, color.packed(), text.data(), text.data() + text.size());
-}
 
 // One entry of the open list; true when clicked.
 bool entry(Ui& ui, ImFont* f, std::string_view text, bool selected, float width) {
@@ -40,7 +33,7 @@ bool entry(Ui& ui, ImFont* f, std::string_view text, bool selected, float width)
                            widgets.hovered.corner_radius);
     const Color32 color = item.hovered || item.held || selected ? widgets.hovered.fg_stroke.color
                                                                 : widgets.inactive.fg_stroke.color;
-    paint_text(draw, f, ImVec2(min.x + pad.x * 0.5f, min.y + pad.y * 0.5f), color, text);
+    paint_text(ui, draw, {min.x + pad.x * 0.5f, min.y + pad.y * 0.5f}, text, menu_font, color);
     return item.clicked;
 }
 
@@ -83,9 +76,10 @@ std::optional<int> choice_menu(Ui& ui, const ChoiceMenu& menu) {
     // The text keeps clear of the arrow; the arrow keeps its place.
     const float arrow = f->FontSize * 0.35f;
     const float arrow_x = button.rect.max.x - pad.x * 0.5f - arrow;
-    const ImVec2 text_min(button.rect.min.x + pad.x * 0.5f, cy - f->FontSize * 0.5f);
-    draw.PushClipRect(text_min, ImVec2(arrow_x - arrow - 1.0f, button.rect.max.y), true);
-    paint_text(draw, f, text_min, scoped(menu.text_color.value_or(v.fg_stroke.color)), menu.shown);
+    const Vec2 text_min{button.rect.min.x + pad.x * 0.5f, cy - f->FontSize * 0.5f};
+    draw.PushClipRect(im(text_min), ImVec2(arrow_x - arrow - 1.0f, button.rect.max.y), true);
+    paint_text(ui, draw, text_min, menu.shown, menu_font,
+               scoped(menu.text_color.value_or(v.fg_stroke.color)));
     draw.PopClipRect();
     draw.AddTriangleFilled(ImVec2(arrow_x - arrow, cy - arrow * 0.5f),
                            ImVec2(arrow_x + arrow, cy - arrow * 0.5f),
@@ -97,7 +91,7 @@ std::optional<int> choice_menu(Ui& ui, const ChoiceMenu& menu) {
     if (ImGui::BeginPopup("list", ImGuiWindowFlags_NoMove)) {
         float width = menu.width - 2.0f * ImGui::GetStyle().WindowPadding.x;
         for (std::string_view choice : menu.choices)
-            width = std::max(width, text_width(f, choice) + pad.x);
+            width = std::max(width, text_size(ui, choice, menu_font).x + pad.x);
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 1.0f));
         for (std::size_t i = 0; i < menu.choices.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));

@@ -62,7 +62,6 @@ long long round_percent(float v) {
 
 // A label centred in the available width whose "×" marks are red.
 void marked_label(const Ui& ui, std::string_view text, Color32 color) {
-    ImFont* f = ui.font(meter_font);
     const float width = fw::gui::text_width(ui, text, meter_font);
     fw::gui::center_next(width);
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -73,17 +72,15 @@ void marked_label(const Ui& ui, std::string_view text, Color32 color) {
         const std::size_t mark = rest.find(cross);
         const std::string_view plain = rest.substr(0, mark);
         if (!plain.empty()) {
-            draw.AddText(f, f->FontSize, ImVec2(x, at.y), color.packed(), plain.data(),
-                         plain.data() + plain.size());
+            paint_text(ui, draw, {x, at.y}, plain, meter_font, color);
             x += fw::gui::text_width(ui, plain, meter_font);
         }
         if (mark == std::string_view::npos) break;
-        draw.AddText(f, f->FontSize, ImVec2(x, at.y), phosphor_muted.packed(), cross.data(),
-                     cross.data() + cross.size());
+        paint_text(ui, draw, {x, at.y}, cross, meter_font, phosphor_muted);
         x += fw::gui::text_width(ui, cross, meter_font);
         rest = rest.substr(mark + cross.size());
     }
-    ImGui::Dummy(ImVec2(width, f->FontSize));
+    ImGui::Dummy(ImVec2(width, ui.font(meter_font)->FontSize));
 }
 
 void centred_caption(const Ui& ui, const Cell& cell, std::string_view text, FontId font,
@@ -200,11 +197,10 @@ void draw_scope(const Ui& ui, int shape, float depth, float p) {
     digits.append_fixed(std::abs(shown), 2);
     TextLine value;
     value.append(shown < 0.0f && digits.view() != "0.00" ? "-" : "+").append(digits.view());
-    ImFont* f = ui.font(value_font);
     const std::string_view text = value.view();
     const float w = fw::gui::text_width(ui, text, value_font);
-    draw.AddText(f, f->FontSize, ImVec2(right - 8.0f - w, top + 8.0f),
-                 Color32::hex(0xFACC15, 150).packed(), text.data(), text.data() + text.size());
+    paint_text(ui, draw, {right - 8.0f - w, top + 8.0f}, text, value_font,
+               Color32::hex(0xFACC15, 150));
 }
 
 } // namespace

@@ -98,9 +98,8 @@ std::optional<int32_t> combo(Ui& ui, const char* id, float width,
         draw.AddRect(min, max, v.bg_stroke.color.packed(), v.corner_radius, 0, v.bg_stroke.width);
     const char* shown = names[current >= 0 && current < int32_t(names.size()) ? current : 0];
     const float text_h = ui.font(combo_font)->FontSize;
-    draw.AddText(ui.font(combo_font), text_h,
-                 ImVec2(min.x + combo_text_inset, min.y + (height - text_h) * 0.5f),
-                 v.fg_stroke.color.packed(), shown);
+    paint_text(ui, draw, {min.x + combo_text_inset, min.y + (height - text_h) * 0.5f}, shown,
+               combo_font, v.fg_stroke.color);
     // The list's arrow.
     const float ax = max.x - 8.0f;
     const float ay = min.y + height * 0.5f;
@@ -135,11 +134,10 @@ std::optional<int32_t> combo(Ui& ui, const char* id, float width,
                     ImVec2(entry.rect.min.x, entry.rect.min.y),
                     ImVec2(entry.rect.max.x, entry.rect.max.y), fill.packed(), 2.0f);
             }
-            ImGui::GetWindowDrawList()->AddText(
-                ui.font(combo_font), text_h,
-                ImVec2(entry.rect.min.x + combo_text_inset,
-                       entry.rect.min.y + (combo_entry_height - text_h) * 0.5f),
-                combo_text.packed(), names[i]);
+            paint_text(ui, *ImGui::GetWindowDrawList(),
+                       {entry.rect.min.x + combo_text_inset,
+                        entry.rect.min.y + (combo_entry_height - text_h) * 0.5f},
+                       names[i], combo_font, combo_text);
             if (entry.clicked) {
                 chosen = i;
                 ImGui::CloseCurrentPopup();

@@ -41,12 +41,18 @@ void dot(ImDrawList& draw, Vec2 center, float radius, Color32 color) {
     draw.AddCircleFilled(ImVec2(center.x, center.y), radius, color.packed());
 }
 
+void paint_text(const fw::gui::Context& ctx, ImDrawList& draw, Vec2 top_left,
+                std::string_view text, FontId font, Color32 color) {
+    ImFont* f = ctx.font(font);
+    draw.AddText(f, f->FontSize, im(top_left), color.packed(), text.data(),
+                 text.data() + text.size());
+}
+
 void centered_text(const fw::gui::Context& ctx, ImDrawList& draw, Vec2 center,
                    std::string_view text, FontId font, Color32 color) {
-    ImFont* f = ctx.font(font);
     const Vec2 size = text_size(ctx, text, font);
-    draw.AddText(f, f->FontSize, ImVec2(center.x - size.x * 0.5f, center.y - size.y * 0.5f),
-                 color.packed(), text.data(), text.data() + text.size());
+    paint_text(ctx, draw, {center.x - size.x * 0.5f, center.y - size.y * 0.5f}, text, font,
+               color);
 }
 
 Vec2 polar(Vec2 center, float radius, float angle) {

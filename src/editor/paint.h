@@ -36,6 +36,10 @@ void ring(ImDrawList& draw, Vec2 center, float radius, float width, Color32 colo
 /// A filled circle.
 void dot(ImDrawList& draw, Vec2 center, float radius, Color32 color);
 
+/// `text` in `font` with its top-left corner at `top_left`.
+void paint_text(const fw::gui::Context& ctx, ImDrawList& draw, Vec2 top_left,
+                std::string_view text, FontId font, Color32 color);
+
 /// `text` in `font`, centred both ways on `center`.
 void centered_text(const fw::gui::Context& ctx, ImDrawList& draw, Vec2 center,
                    std::string_view text, FontId font, Color32 color);

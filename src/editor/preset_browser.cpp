@@ -83,12 +83,6 @@ constexpr fw::gui::Id load_error_key = fw::gui::Id::of("browser_open").with("loa
 /// The host state load the CLEAR snapshot was last taken after.
 constexpr fw::gui::Id state_loads_key = fw::gui::Id::of("loaded_preset_snapshot").with("loads");
 
-void paint_text(const Ui& ui, ImDrawList& draw, Vec2 at, std::string_view text, FontId font,
-                Color32 color) {
-    ImFont* f = ui.font(font);
-    draw.AddText(f, f->FontSize, im(at), color.packed(), text.data(), text.data() + text.size());
-}
-
 /// A line `width` px long at the cursor, taking no space.
 void paint_rule(float width) {
     const ImVec2 p = ImGui::GetCursorScreenPos();

@@ -113,9 +113,7 @@ fw::gui::Interaction text_item(Ui& ui, std::string_view id, Vec2 top_left, std::
     const Vec2 size = text_size(ui, text, font);
     ImGui::SetCursorScreenPos(im(top_left));
     const fw::gui::Interaction item = fw::gui::interact(ui, id, size, fw::gui::Sense::Click);
-    ImFont* f = ui.font(font);
-    ImGui::GetWindowDrawList()->AddText(f, f->FontSize, im(top_left), color.packed(), text.data(),
-                                        text.data() + text.size());
+    paint_text(ui, *ImGui::GetWindowDrawList(), top_left, text, font, color);
     return item;
 }
 
@@ -170,13 +168,12 @@ void pattern_menu(Ui& ui, Rect button, uint8_t index, fw::ParamSetter& setter,
                                v.widgets.hovered.weak_bg_fill.packed(), 2.0f);
         const std::string_view name = DELAY_PATTERN_NAMES[p];
         const Vec2 ts = text_size(ui, name, pattern_font);
-        ImFont* f = ui.font(pattern_font);
         const Color32 color = p == index ? v.widgets.active.fg_stroke.color
                                          : v.widgets.noninteractive.fg_stroke.color;
-        draw.AddText(f, f->FontSize,
-                     ImVec2(item.rect.min.x + menu_item_pad,
-                            item.rect.min.y + (menu_item_height - ts.y) * 0.5f),
-                     color.packed(), name.data(), name.data() + name.size());
+        paint_text(ui, draw,
+                   {item.rect.min.x + menu_item_pad,
+                    item.rect.min.y + (menu_item_height - ts.y) * 0.5f},
+                   name, pattern_font, color);
         if (item.clicked && !chosen) {
             chosen = true;
             apply_delay_pattern(setter, params, p);
