@@ -1,5 +1,6 @@
 #include "editor/choice_menu.h"
 
+#include "editor/colors.h"
 #include "editor/paint.h"
 #include "framework/gui/interaction.h"
 #include "framework/gui/widgets.h"
@@ -40,8 +41,7 @@ bool entry(Ui& ui, ImFont* f, std::string_view text, bool selected, float width)
 } // namespace
 
 Color32 scoped(Color32 c) {
-    const float alpha = static_cast<float>(c.a) * ImGui::GetStyle().Alpha;
-    return Color32::rgba(c.r, c.g, c.b, static_cast<uint8_t>(std::clamp(alpha, 0.0f, 255.0f)));
+    return with_alpha(c, alpha_of(static_cast<float>(c.a) * ImGui::GetStyle().Alpha));
 }
 
 std::optional<int> choice_menu(Ui& ui, const ChoiceMenu& menu) {

@@ -236,8 +236,8 @@ void paint_control(Ui& ui, ImDrawList& draw, Rect r, bool armed, bool hovered, f
     const ImVec2 inner_max(r.max.x - 4.0f, r.max.y - 3.0f);
     draw.AddRectFilled(inner_min, inner_max, (armed ? inner_armed : inner_idle).packed(), 2.0f);
 
-    const int t = armed ? 255 : int(std::clamp((1.0f - c) * 80.0f + 100.0f, 0.0f, 255.0f));
-    const int o = int(std::clamp(float(t) * 0.4f, 0.0f, 255.0f));
+    const uint8_t t = armed ? 255 : alpha_of((1.0f - c) * 80.0f + 100.0f);
+    const uint8_t o = alpha_of(float(t) * 0.4f);
     const Vec2 centre = r.center();
     const Color32 outline = with_alpha(clear_outline, o);
     for (const Vec2 d : {Vec2{0.0f, -1.0f}, Vec2{0.0f, 1.0f}, Vec2{-1.0f, 0.0f}, Vec2{1.0f, 0.0f}})
@@ -256,7 +256,7 @@ void paint_control(Ui& ui, ImDrawList& draw, Rect r, bool armed, bool hovered, f
                            ImVec2(cover_max.x + 1.0f, cover_max.y + 1.0f),
                            Color32::hex(0x000000, 60).packed(), 4.0f);
         draw.AddRectFilled(cover_min, cover_max, cover_fill.packed(), 4.0f);
-        const int a = int(std::clamp((1.0f - c) * 255.0f, 0.0f, 255.0f));
+        const uint8_t a = alpha_of((1.0f - c) * 255.0f);
         centered_text(ui, draw,
                       {(cover_min.x + cover_max.x) * 0.5f, (cover_min.y + cover_max.y) * 0.5f},
                       "PANIC", control_font, with_alpha(cover_text, a));
