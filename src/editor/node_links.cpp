@@ -101,11 +101,14 @@ void forget_edits(fw::gui::Memory& memory) {
     if (NodeEdits* edits = memory.find_mut<NodeEdits>(slots::node_edits.id)) *edits = NodeEdits{};
 }
 
+void refresh(NodeLinkState& state, const params::QuorvinParams& params, uint32_t k) {
+    state.last_delay_ms[k] = params.nodes[k].delay_ms.value();
+    state.last_filter_freq[k] = params.nodes[k].filter_freq.value();
+}
+
 void rebuild(NodeLinkState& state, fw::gui::Memory& memory, const params::QuorvinParams& params) {
-    for (uint32_t k = 0; k < link_node_count; ++k) {
-        state.last_delay_ms[k] = params.nodes[k].delay_ms.value();
-        state.last_filter_freq[k] = params.nodes[k].filter_freq.value();
-    }
+    for (uint32_t k = 0; k < link_node_count; ++k)
+        refresh(state, params, k);
     state.links_mask = links_value(params) & all_links_mask;
     state.set_pairs_from_mask(state.links_mask);
     state.initialised = true;
@@ -127,11 +130,6 @@ void age(std::array<uint8_t, link_node_count>& waits,
          const std::array<bool, link_node_count>& moved) {
     for (uint32_t k = 0; k < link_node_count; ++k)
         waits[k] = moved[k] || before[k] == 0 ? 0 : uint8_t(before[k] - 1);
-}
-
-void refresh(NodeLinkState& state, const params::QuorvinParams& params, uint32_t k) {
-    state.last_delay_ms[k] = params.nodes[k].delay_ms.value();
-    state.last_filter_freq[k] = params.nodes[k].filter_freq.value();
 }
 
 } // namespace
