@@ -86,7 +86,7 @@ void NodeEditTracker::set_normalized(const fw::Param& param, double normalized) 
             slots::node_edits.set(memory_, NodeEdits{});
             edits = memory_.find_mut<NodeEdits>(slots::node_edits.id);
         }
-        (delay ? edits->delay : edits->cutoff)[k] = NodeEdits::wait_frames;
+        (delay ? edits->delay : edits->cutoff).wait[k] = NodeEdits::wait_frames;
         return;
     }
 }
@@ -116,20 +116,50 @@ void rebuild(NodeLinkState& state, fw::gui::Memory& memory, const params::Quorvi
     forget_edits(memory);
 }
 
-std::array<bool, link_node_count> pending(const std::array<uint8_t, link_node_count>& waits) {
-    std::array<bool, link_node_count> edited{};
-    for (uint32_t k = 0; k < link_node_count; ++k)
-        edited[k] = waits[k] > 0;
-    return edited;
+// Which value of a node: its delay or its cutoff.
+using NodeValue = const fw::FloatParam params::NodeParams::*;
+
+// One value of every node as the page sees it this frame, against the record.
+struct ValueFrame {
+    std::array<float, link_node_count> now{};
+    std::array<bool, link_node_count> edited{};   // the value is the editor's edit
+    std::array<bool, link_node_count> moved{};    // changed since the page last looked
+    std::array<bool, link_node_count> followed{}; // set this frame to follow a partner
+};
+
+ValueFrame look(NodeValue value, const params::QuorvinParams& params,
+                const std::array<float, link_node_count>& last, const NodeValueEdits& edits) {
+    ValueFrame f;
+    for (uint32_t k = 0; k < link_node_count; ++k) {
+        f.now[k] = (params.nodes[k].*value).value();
+        f.edited[k] = edits.edited(k, f.now[k]);
+        f.moved[k] = f.now[k] != edits.seen(k, last[k]);
+    }
+    return f;
+}
+
+void propagate(const LinkedNodes& s, NodeValue value, const params::QuorvinParams& params,
+               fw::ParamSetter& setter,
+               std::array<float, link_node_count>& last, ValueFrame& f, LinkedRange range) {
+    propagate_linked(s, last, f.now, f.edited, range, [&](uint32_t k, float v) {
+        f.followed[k] = true;
+        const fw::FloatParam& param = params.nodes[k].*value;
+        fw::gui::set_float(setter, param, v);
+        return param.value();
+    });
 }
 
 // An edit is used up once its node's value has moved (or the page set the
-// node itself); one that has not landed yet waits one frame less.
-void age(std::array<uint8_t, link_node_count>& waits,
-         const std::array<uint8_t, link_node_count>& before,
-         const std::array<bool, link_node_count>& moved) {
-    for (uint32_t k = 0; k < link_node_count; ++k)
-        waits[k] = moved[k] || before[k] == 0 ? 0 : uint8_t(before[k] - 1);
+// node itself); one that has not landed yet waits one frame less. An edit
+// whose value left the snapshot without moving the partners is held.
+void settle(NodeValueEdits& live, const NodeValueEdits& before, const ValueFrame& f,
+            const std::array<float, link_node_count>& last) {
+    for (uint32_t k = 0; k < link_node_count; ++k) {
+        const bool used = f.moved[k] || f.followed[k];
+        live.wait[k] = used || before.wait[k] == 0 ? 0 : uint8_t(before.wait[k] - 1);
+        const bool small = f.edited[k] && !f.followed[k] && last[k] != f.now[k];
+        live.held[k] = small ? std::optional<float>(f.now[k]) : std::nullopt;
+    }
 }
 
 } // namespace
@@ -149,29 +179,15 @@ void end_node_links(fw::gui::Memory& memory, NodeLinkState& state,
     n = std::min(n, link_node_count);
     const LinkedNodes s = linked_node_indices(state.linked, n);
     const NodeEdits edits = slots::node_edits.get_or(memory, NodeEdits{});
-    std::array<float, link_node_count> delays{};
-    std::array<float, link_node_count> cutoffs{};
-    std::array<bool, link_node_count> delay_moved{};
-    std::array<bool, link_node_count> cutoff_moved{};
-    for (uint32_t k = 0; k < link_node_count; ++k) {
-        delays[k] = params.nodes[k].delay_ms.value();
-        cutoffs[k] = params.nodes[k].filter_freq.value();
-        delay_moved[k] = delays[k] != state.last_delay_ms[k];
-        cutoff_moved[k] = cutoffs[k] != state.last_filter_freq[k];
-    }
+    using params::NodeParams;
+    ValueFrame delays = look(&NodeParams::delay_ms, params, state.last_delay_ms, edits.delay);
+    ValueFrame cutoffs =
+        look(&NodeParams::filter_freq, params, state.last_filter_freq, edits.cutoff);
     if (s.count >= 2) {
-        propagate_linked(s, state.last_delay_ms, delays, pending(edits.delay), linked_delay_range,
-                         [&](uint32_t k, float v) {
-                             delay_moved[k] = true;
-                             fw::gui::set_float(setter, params.nodes[k].delay_ms, v);
-                             return params.nodes[k].delay_ms.value();
-                         });
-        propagate_linked(s, state.last_filter_freq, cutoffs, pending(edits.cutoff),
-                         linked_cutoff_range, [&](uint32_t k, float v) {
-                             cutoff_moved[k] = true;
-                             fw::gui::set_float(setter, params.nodes[k].filter_freq, v);
-                             return params.nodes[k].filter_freq.value();
-                         });
+        propagate(s, &NodeParams::delay_ms, params, setter, state.last_delay_ms, delays,
+                  linked_delay_range);
+        propagate(s, &NodeParams::filter_freq, params, setter, state.last_filter_freq, cutoffs,
+                  linked_cutoff_range);
         for (uint32_t g = 0; g < n; ++g)
             if (!state.linked[g]) refresh(state, params, g);
     } else {
@@ -180,8 +196,8 @@ void end_node_links(fw::gui::Memory& memory, NodeLinkState& state,
     }
     // The propagated sets went through the editor's setter too: they are no edits.
     if (NodeEdits* live = memory.find_mut<NodeEdits>(slots::node_edits.id)) {
-        age(live->delay, edits.delay, delay_moved);
-        age(live->cutoff, edits.cutoff, cutoff_moved);
+        settle(live->delay, edits.delay, delays, state.last_delay_ms);
+        settle(live->cutoff, edits.cutoff, cutoffs, state.last_filter_freq);
     }
     state.update_linked_flags();
 

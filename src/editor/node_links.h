@@ -88,15 +88,27 @@ struct LinkedNodes {
 };
 LinkedNodes linked_node_indices(const std::array<bool, link_node_count>& linked, uint32_t n);
 
-/// The nodes whose delay or cutoff the editor itself set and the Nodes page
-/// has not seen change yet. Only those edits move linked partners: a value
-/// that changes from outside (automation, a state load) must not make the
-/// editor write. An edit waits a few Nodes frames for its value to land, as
-/// a host may apply a set late; then it counts no more.
+/// The editor's own edits of one value (delay or cutoff) per node. Only those
+/// edits move linked partners: a value that changes from outside (automation,
+/// a state load) must not make the editor write. An edit waits a few Nodes
+/// frames for its value to land, as a host may apply a set late. One that
+/// landed too small to move the partners is held: the node's snapshot stays
+/// where it was, so the next edits add up until their sum counts, for as long
+/// as the node keeps the value the edit left.
+struct NodeValueEdits {
+    std::array<uint8_t, link_node_count> wait{}; // Nodes frames left to wait
+    std::array<std::optional<float>, link_node_count> held{};
+
+    /// Whether node k's current value `now` is the editor's.
+    bool edited(uint32_t k, float now) const { return wait[k] > 0 || held[k] == now; }
+    /// The value node k had when the page last looked.
+    float seen(uint32_t k, float snapshot) const { return held[k].value_or(snapshot); }
+};
+
 struct NodeEdits {
     static constexpr uint8_t wait_frames = 8;
-    std::array<uint8_t, link_node_count> delay{}; // Nodes frames left to wait
-    std::array<uint8_t, link_node_count> cutoff{};
+    NodeValueEdits delay;
+    NodeValueEdits cutoff;
 };
 
 /// The editor's setter as the pages get it: passes every set on and notes the

@@ -161,6 +161,50 @@ TEST(NodeLinking, AnEditThatLandsLateStillMovesItsPartnerOnce) {
     EXPECT_EQ(f.sets_of(f.n(1).delay_ms), 1) << "the partner's late landing is no edit";
 }
 
+TEST(NodeLinking, SmallEditsAddUpUntilTheirSumMovesThePartnerOnce) {
+    // Three short Shift-drags of node 1's delay: only the sum of the three passes the
+    // thousandth of a millisecond, whether the host applies each set at once or a frame later.
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "sets land a frame late" : "sets land at once");
+        NodesFixture f;
+        f.host_sets(f.n(1).delay_ms, 0.1f);
+        f.host_sets(f.n(2).delay_ms, 1000.0f);
+        f.h->run_frames(2);
+        const float start = f.n(1).delay_ms.value();
+        const float partner = f.n(2).delay_ms.value();
+        auto& setter = f.h->setter();
+        setter.apply = !late;
+        std::size_t landed = setter.calls.size();
+        const auto frames = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                f.h->run_frame();
+                for (; landed < setter.calls.size(); ++landed)
+                    const_cast<fw::Param*>(setter.calls[landed].param)
+                        ->set_normalized(setter.calls[landed].normalized);
+            }
+        };
+        for (const float step : {0.100024f, 0.100384f}) {
+            f.edit(f.n(1).delay_ms, step);
+            frames(3);
+            EXPECT_EQ(f.sets_of(f.n(2).delay_ms), 0) << step;
+        }
+        f.edit(f.n(1).delay_ms, 0.101945f);
+        frames(3);
+        EXPECT_NEAR(f.n(2).delay_ms.value(), 1019.45f, 0.05f);
+        EXPECT_NEAR(f.n(2).delay_ms.value(), partner * f.n(1).delay_ms.value() / start, 0.01f);
+        EXPECT_EQ(f.sets_of(f.n(2).delay_ms), 1);
+
+        // A small edit is held only while the node keeps its value: automation that moves
+        // the node takes the snapshot with it and moves no partner.
+        f.edit(f.n(1).delay_ms, 0.1025f);
+        frames(3);
+        f.host_sets(f.n(1).delay_ms, 0.1021f);
+        frames(3);
+        EXPECT_EQ(f.sets_of(f.n(2).delay_ms), 1);
+        EXPECT_EQ(f.links().last_delay_ms[0], f.n(1).delay_ms.value());
+    }
+}
+
 TEST(NodeLinking, ALinkToAnInactiveNodeTakesNoPart) {
     NodesFixture f;
     f.host_sets(f.params->node_links, 0.0);

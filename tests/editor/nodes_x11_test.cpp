@@ -63,6 +63,39 @@ TEST_F(NodesX11Test, PointerEventsActivateLinkMuteAndUnlinkNodes) {
     view.reset();
 }
 
+TEST_F(NodesX11Test, ShortShiftDragsOfALinkedDelayAddUpUntilTheyMoveItsPartnerOnce) {
+    auto& delay1 = f.params->nodes[0].delay_ms;
+    auto& delay2 = f.params->nodes[1].delay_ms;
+    delay1.set_normalized(delay1.plain_to_normalized(0.1f)); // nodes 1 and 2 are linked
+    delay2.set_normalized(delay2.plain_to_normalized(1000.0f));
+    open();
+    const float start = delay1.value();
+    const float partner = delay2.value();
+    const auto label = find("Delay");
+    ASSERT_TRUE(label);
+    const WindowPoint knob{label->x, label->y - 28}; // the knob stands on its label
+    std::array<float, 3> after{};
+    for (float& value : after) {
+        constexpr unsigned shift = ShiftMask;
+        pointer(MotionNotify, knob, Button1, shift);
+        pointer(ButtonPress, knob, Button1, shift);
+        for (int dy = 1; dy <= 7; ++dy)
+            pointer(MotionNotify, {knob.x, knob.y - dy}, Button1, Button1Mask | shift);
+        pointer(ButtonRelease, {knob.x, knob.y - 7}, Button1, Button1Mask | shift);
+        frames(3);
+        value = delay1.value();
+    }
+    ASSERT_GT(after[0], start);
+    ASSERT_LT(after[1] - start, 0.001f) << "two drags stay below the linking threshold";
+    ASSERT_GT(after[2] - start, 0.001f) << "the third passes it";
+    EXPECT_NEAR(delay2.value(), partner * after[2] / start, 0.01f);
+    int partner_sets = 0;
+    for (const auto& c : setter.calls)
+        partner_sets += c.param == &delay2;
+    EXPECT_EQ(partner_sets, 1);
+    view.reset();
+}
+
 TEST_F(NodesX11Test, PicturesOfTwoFourAndEightNodes) {
     fw::gui::RecordingSetter host; // values as a host or a preset sets them
     const auto links = [&](std::initializer_list<std::pair<uint32_t, uint32_t>> pairs) {
