@@ -139,8 +139,8 @@ ValueFrame look(NodeValue value, const params::QuorvinParams& params,
 }
 
 void propagate(const LinkedNodes& s, NodeValue value, const params::QuorvinParams& params,
-               fw::ParamSetter& setter,
-               std::array<float, link_node_count>& last, ValueFrame& f, LinkedRange range) {
+               fw::ParamSetter& setter, std::array<float, link_node_count>& last, ValueFrame& f,
+               LinkedRange range) {
     propagate_linked(s, last, f.now, f.edited, range, [&](uint32_t k, float v) {
         f.followed[k] = true;
         const fw::FloatParam& param = params.nodes[k].*value;
