@@ -4,7 +4,9 @@
 
 #include "framework/gui/opengl_renderer.h"
 #include "framework/gui/presented_frame.h"
+#include "framework/gui/x11/x11_error_trap.h"
 #include "framework/gui/x11/x11_input.h"
+#include "framework/gui/x11/x11_visibility.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -28,35 +30,6 @@ constexpr int glx_context_major = 0x2091;        // GLX_CONTEXT_MAJOR_VERSION_AR
 constexpr int glx_context_minor = 0x2092;        // GLX_CONTEXT_MINOR_VERSION_ARB
 constexpr int glx_context_profile = 0x9126;      // GLX_CONTEXT_PROFILE_MASK_ARB
 constexpr int glx_core_profile_bit = 0x00000001; // GLX_CONTEXT_CORE_PROFILE_BIT_ARB
-
-// Xlib reports errors through one process-wide handler whose default ends the
-// process; a failed GL set-up inside a host must not. Errors are trapped only
-// around the calls that may fail, and the host's handler is restored after.
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* d) : display_(d) {
-        XSync(display_, False);
-        failed_ = false;
-        previous_ = XSetErrorHandler(&ErrorTrap::handle);
-    }
-    ~ErrorTrap() {
-        XSync(display_, False);
-        XSetErrorHandler(previous_);
-    }
-    bool failed() {
-        XSync(display_, False);
-        return failed_;
-    }
-
-private:
-    static int handle(Display*, XErrorEvent*) {
-        failed_ = true;
-        return 0;
-    }
-    static inline thread_local bool failed_ = false;
-    Display* display_;
-    XErrorHandler previous_;
-};
 
 // Gives the GUI thread back the GL context the host had current (or none),
 // so our context is current only while we paint.
@@ -104,7 +77,7 @@ unsigned int x_cursor_shape(int imgui_cursor) {
 
 constexpr long base_event_mask = ExposureMask | PointerMotionMask | ButtonPressMask |
                                  ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
-                                 StructureNotifyMask | FocusChangeMask;
+                                 FocusChangeMask | X11Visibility::window_event_mask;
 constexpr long key_event_mask = KeyPressMask | KeyReleaseMask;
 
 // Hosts that embed through XEmbed read the protocol version we speak and whether we want to be
@@ -131,6 +104,7 @@ struct EditorView::Impl {
     OpenGlRenderer renderer;
     PresentedFrame presented;
     uint64_t presented_count = 0;
+    X11Visibility visibility;
     std::array<Cursor, ImGuiMouseCursor_COUNT> cursors{};
     int shown_cursor = -1;
     bool keys_selected = false;
@@ -140,7 +114,7 @@ struct EditorView::Impl {
         if (display) {
             // The host may already have destroyed its window, and ours with it:
             // errors while tearing down are expected and must not end the host.
-            ErrorTrap trap(display);
+            X11ErrorTrap trap(display);
             if (gl && session) {
                 GlxCurrentGuard keep(display);
                 glXMakeCurrent(display, window, gl);
@@ -182,12 +156,12 @@ struct EditorView::Impl {
         if (!visual) return "the GLX configuration has no X visual";
 
         {
-            ErrorTrap trap(display);
+            X11ErrorTrap trap(display);
             colormap = XCreateColormap(display, parent, visual->visual, AllocNone);
             if (trap.failed()) colormap = 0; // the parent is not a window of this display
         }
         if (colormap) {
-            ErrorTrap trap(display);
+            X11ErrorTrap trap(display);
             XSetWindowAttributes attrs{};
             attrs.colormap = colormap;
             attrs.event_mask = base_event_mask;
@@ -202,7 +176,7 @@ struct EditorView::Impl {
         if (!window) return "cannot create the editor's child window in the host's window";
 
         {
-            ErrorTrap trap(display);
+            X11ErrorTrap trap(display);
             const auto create = reinterpret_cast<CreateContextAttribs>(glXGetProcAddressARB(
                 reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
             if (create) {
@@ -232,7 +206,7 @@ struct EditorView::Impl {
         const auto proc = [](const char* name) {
             return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
         };
-        ErrorTrap trap(display);
+        X11ErrorTrap trap(display);
         if (auto ext = reinterpret_cast<SwapIntervalExt>(proc("glXSwapIntervalEXT")))
             ext(display, window, 0);
         else if (auto mesa = reinterpret_cast<SwapIntervalMesa>(proc("glXSwapIntervalMESA")))
@@ -243,6 +217,7 @@ struct EditorView::Impl {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
+            visibility.observe(event); // the host's windows' events too
             if (event.xany.window != window) continue;
             // Input, an expose, a resize or a mapping: the next frame goes on screen.
             presented.invalidate();
@@ -273,6 +248,12 @@ struct EditorView::Impl {
 
     void frame() {
         drain_events();
+        // Nobody sees a frame of a hidden window: none is built or drawn, and the first one
+        // after goes on screen whatever it holds.
+        if (!visibility.can_be_seen()) {
+            presented.invalidate();
+            return;
+        }
         Context::Current current(session->context());
         const double now =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -317,6 +298,7 @@ std::unique_ptr<EditorView> EditorView::open(const Editor& editor, ParentWindow 
     impl->parent = static_cast<::Window>(parent.handle);
     if (std::string why = impl->create_window_and_context(editor.size()); !why.empty())
         return refuse(why);
+    impl->visibility.watch(impl->display, impl->window);
     impl->session = editor.start_session();
     impl->state = editor.state();
     impl->state->set_open(true);
