@@ -17,7 +17,7 @@ namespace {
 constexpr fw::gui::FontId menu_font = fw::gui::FontId::proportional(10.0f);
 
 // One entry of the open list; true when clicked.
-bool entry(Ui& ui, ImFont* f, std::string_view text, bool selected, float width) {
+bool entry(Ui& ui, ImFont* f, std::string_view text, bool selected, float width, float inset) {
     const fw::gui::Vec2 pad = ui.style().spacing.button_padding;
     const float height = f->FontSize + pad.y;
     const fw::gui::Interaction item =
@@ -34,11 +34,20 @@ bool entry(Ui& ui, ImFont* f, std::string_view text, bool selected, float width)
                            widgets.hovered.corner_radius);
     const Color32 color = item.hovered || item.held || selected ? widgets.hovered.fg_stroke.color
                                                                 : widgets.inactive.fg_stroke.color;
-    paint_text(ui, draw, {min.x + pad.x * 0.5f, min.y + pad.y * 0.5f}, text, menu_font, color);
+    paint_text(ui, draw, {min.x + inset + pad.x * 0.5f, min.y + pad.y * 0.5f}, text, menu_font,
+               color);
     return item.clicked;
 }
 
 } // namespace
+
+bool begin_list(const char* id) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding,
+                        ImVec2(0.0f, ImGui::GetStyle().WindowPadding.y));
+    const bool open = ImGui::BeginPopup(id, ImGuiWindowFlags_NoMove);
+    ImGui::PopStyleVar();
+    return open;
+}
 
 Color32 scoped(Color32 c) {
     return with_alpha(c, alpha_of(static_cast<float>(c.a) * ImGui::GetStyle().Alpha));
@@ -88,14 +97,15 @@ std::optional<int> choice_menu(Ui& ui, const ChoiceMenu& menu) {
     std::optional<int> chosen;
     ImGui::SetNextWindowPos(ImVec2(button.rect.min.x, button.rect.max.y + 2.0f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(menu.width, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
-    if (ImGui::BeginPopup("list", ImGuiWindowFlags_NoMove)) {
-        float width = menu.width - 2.0f * ImGui::GetStyle().WindowPadding.x;
+    if (begin_list("list")) {
+        const float inset = ImGui::GetStyle().WindowPadding.x;
+        float width = menu.width;
         for (std::string_view choice : menu.choices)
-            width = std::max(width, text_size(ui, choice, menu_font).x + pad.x);
+            width = std::max(width, text_size(ui, choice, menu_font).x + pad.x + 2.0f * inset);
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 1.0f));
         for (std::size_t i = 0; i < menu.choices.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
-            if (entry(ui, f, menu.choices[i], static_cast<int>(i) == menu.current, width)) {
+            if (entry(ui, f, menu.choices[i], static_cast<int>(i) == menu.current, width, inset)) {
                 chosen = static_cast<int>(i);
                 ImGui::CloseCurrentPopup();
             }

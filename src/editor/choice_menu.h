@@ -27,6 +27,12 @@ struct ChoiceMenu {
 /// this frame, also when it is the current one.
 std::optional<int> choice_menu(Ui& ui, const ChoiceMenu& menu);
 
+/// Opens the list popup `id` with no side padding, so that its entries can
+/// span, and take clicks across, its whole inner width; they keep their text
+/// the style's window padding in from the list's sides. Call ImGui::EndPopup
+/// when this returns true.
+bool begin_list(const char* id);
+
 /// `c` as the enclosing scope shows it: dimmed inside a disabled scope.
 Color32 scoped(Color32 c);
 

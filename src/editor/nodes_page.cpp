@@ -1,6 +1,7 @@
 #include "editor/nodes_page.h"
 
 #include "editor/cell.h"
+#include "editor/choice_menu.h"
 #include "editor/colors.h"
 #include "editor/knob.h"
 #include "editor/memory_slots.h"
@@ -117,12 +118,13 @@ std::optional<int32_t> combo(Ui& ui, const char* id, float width,
     else
         ImGui::SetNextWindowPos(ImVec2(min.x, min.y), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
-    if (ImGui::BeginPopup(id)) {
+    if (begin_list(id)) {
         // As wide as the box, or wider where a name needs it: the list fits its widest entry.
-        float entry_width = width - 2.0f * style.WindowPadding.x;
+        const float inset = style.WindowPadding.x + combo_text_inset;
+        float entry_width = width;
         for (const char* name : names)
-            entry_width = std::max(entry_width, fw::gui::text_width(ui, name, combo_font) +
-                                                    2.0f * combo_text_inset);
+            entry_width =
+                std::max(entry_width, fw::gui::text_width(ui, name, combo_font) + 2.0f * inset);
         for (int32_t i = 0; i < int32_t(names.size()); ++i) {
             const fw::gui::Interaction entry = fw::gui::interact(
                 ui, names[i], {entry_width, combo_entry_height}, fw::gui::Sense::Click);
@@ -134,10 +136,10 @@ std::optional<int32_t> combo(Ui& ui, const char* id, float width,
                     ImVec2(entry.rect.min.x, entry.rect.min.y),
                     ImVec2(entry.rect.max.x, entry.rect.max.y), fill.packed(), 2.0f);
             }
-            paint_text(ui, *ImGui::GetWindowDrawList(),
-                       {entry.rect.min.x + combo_text_inset,
-                        entry.rect.min.y + (combo_entry_height - text_h) * 0.5f},
-                       names[i], combo_font, combo_text);
+            paint_text(
+                ui, *ImGui::GetWindowDrawList(),
+                {entry.rect.min.x + inset, entry.rect.min.y + (combo_entry_height - text_h) * 0.5f},
+                names[i], combo_font, combo_text);
             if (entry.clicked) {
                 chosen = i;
                 ImGui::CloseCurrentPopup();
