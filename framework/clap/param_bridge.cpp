@@ -115,9 +115,11 @@ bool ParamBridge::text_to_value(clap_id id, const char* text, double* out) const
 void ParamBridge::apply(const clap_event_param_value_t& event) {
     const int32_t index = index_of(event.param_id);
     if (index < 0 || !std::isfinite(event.value)) return;
-    if (echoes_.is_stale_echo(static_cast<size_t>(index), event.value)) return;
+    const std::optional<double> value =
+        echoes_.value_to_apply(static_cast<size_t>(index), event.value);
+    if (!value) return;
     Param& param = *map_[index].param;
-    param.set_normalized(from_host(param, event.value));
+    param.set_normalized(from_host(param, *value));
 }
 
 void ParamBridge::mark_changed(int32_t index) {

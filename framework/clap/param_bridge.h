@@ -35,7 +35,8 @@ public:
     bool text_to_value(clap_id id, const char* text, double* out) const;
 
     // A host value event: any thread the host may send it on. An echo of an editor change older
-    // than the editor's latest (see EditEchoes) is dropped.
+    // than the editor's latest (see EditEchoes) is dropped; that of the latest sets the value the
+    // editor reported.
     void apply(const clap_event_param_value_t& event);
 
     // Changes made on the main thread wait here until the host collects them as output events:

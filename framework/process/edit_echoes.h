@@ -6,14 +6,15 @@
 //
 // EditEchoes remembers, per parameter, the values the editor reported and not yet heard back,
 // in order. A host value is matched against them oldest first, since hosts deliver in order:
-//   - it matches the editor's latest report: the echo has caught up; apply it (it changes
-//     nothing) and forget everything older;
+//   - it matches the editor's latest report: the echo has caught up; apply the value the editor
+//     reported, not the host's copy (a host that keeps values in single precision hands back a
+//     rounded one, and an integer past 2^24 rounds to another), and forget everything older;
 //   - it matches an older report: a stale echo; drop it, so the parameter keeps the newer edit,
 //     and forget the reports up to it;
 //   - it matches none: the host's own change (automation, a generic editor); apply it.
 // Reports older than `expiry` are forgotten, so a host that never echoes cannot make a later
-// change of its own look stale. Values compare as 32-bit floats: parameters hold no more, and a
-// host that carries normalised values in single precision still matches.
+// change of its own look stale. Values compare as 32-bit floats, so a host that carries values
+// in single precision still matches; the reports themselves are kept exact.
 //
 // A host may echo along two paths (VST3: the processor's queue and the controller's
 // setParamNormalized); each path is matched on its own, so an echo on one does not settle the
@@ -29,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace fw {
 
@@ -60,45 +62,53 @@ public:
         Entry& e = slot.ring[seq % depth];
         e.seq.store(0, std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_release);
-        e.value.store(std::bit_cast<uint32_t>(static_cast<float>(value)),
-                      std::memory_order_relaxed);
+        e.value.store(std::bit_cast<uint64_t>(value), std::memory_order_relaxed);
         e.time.store(clock_(), std::memory_order_relaxed);
         e.seq.store(seq, std::memory_order_release);
         slot.latest.store(seq, std::memory_order_release);
     }
 
-    // True when the host's `value` for parameter `index` is an echo of an edit older than the
-    // editor's latest: the caller drops it.
-    bool is_stale_echo(std::size_t index, double value, EchoPath path = EchoPath::Process) {
-        if (index >= count_) return false;
+    // What the caller sets for the host's `value` of parameter `index`: nothing for an echo of
+    // an edit older than the editor's latest, the editor's own value for an echo of its latest,
+    // and the host's value for anything else.
+    std::optional<double> value_to_apply(std::size_t index, double value,
+                                         EchoPath path = EchoPath::Process) {
+        if (index >= count_) return value;
         Slot& slot = slots_[index];
         std::atomic<uint32_t>& settled_on_path = slot.settled[static_cast<int>(path)];
         const uint32_t latest = slot.latest.load(std::memory_order_acquire);
         const uint32_t settled = settled_on_path.load(std::memory_order_relaxed);
-        if (latest == settled) return false;
-        const uint32_t wanted = std::bit_cast<uint32_t>(static_cast<float>(value));
+        if (latest == settled) return value;
+        const uint32_t wanted = as_float_bits(value);
         const int64_t now = clock_();
         const uint32_t oldest = latest - settled > depth ? latest - depth + 1 : settled + 1;
         for (uint32_t seq = oldest; seq - oldest <= latest - oldest; ++seq) {
             const Entry& e = slot.ring[seq % depth];
             if (e.seq.load(std::memory_order_acquire) != seq) continue;
-            const uint32_t bits = e.value.load(std::memory_order_relaxed);
+            const double reported = std::bit_cast<double>(e.value.load(std::memory_order_relaxed));
             const int64_t time = e.time.load(std::memory_order_relaxed);
             std::atomic_thread_fence(std::memory_order_acquire);
             if (e.seq.load(std::memory_order_relaxed) != seq) continue; // rewritten meanwhile
-            if (now - time > expiry_ns_ || bits != wanted) continue;
+            if (now - time > expiry_ns_ || as_float_bits(reported) != wanted) continue;
             settled_on_path.store(seq, std::memory_order_relaxed);
-            return seq != latest;
+            if (seq != latest) return std::nullopt;
+            return reported;
         }
-        return false;
+        return value;
     }
 
 private:
+    static uint32_t as_float_bits(double value) {
+        return std::bit_cast<uint32_t>(static_cast<float>(value));
+    }
+
     struct Entry {
-        std::atomic<uint32_t> seq{0}; // 0: being written or never written
-        std::atomic<uint32_t> value{0};
+        std::atomic<uint32_t> seq{0};   // 0: being written or never written
+        std::atomic<uint64_t> value{0}; // the reported double's bits, exact
         std::atomic<int64_t> time{0};
     };
+    // Read on the audio thread: a lock inside the atomic would break its promise.
+    static_assert(std::atomic<uint64_t>::is_always_lock_free);
     struct Slot {
         Entry ring[depth];
         std::atomic<uint32_t> latest{0}; // sequence number of the editor's last report

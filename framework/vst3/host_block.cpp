@@ -59,8 +59,8 @@ void ParamChangeReader::apply_next() {
     const int32_t best = earliest();
     if (best < 0) return;
     Cursor& cursor = cursors_[best];
-    if (!echoes_.is_stale_echo(cursor.index, cursor.next_value))
-        cursor.param->set_normalized(cursor.next_value);
+    if (const std::optional<double> value = echoes_.value_to_apply(cursor.index, cursor.next_value))
+        cursor.param->set_normalized(*value);
     ++cursor.next_index;
     load_point(cursor);
     if (cursor.next_index >= cursor.point_count) cursors_[best] = cursors_[--active_];

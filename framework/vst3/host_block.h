@@ -21,7 +21,8 @@ namespace fw::vst3 {
 // skipped. Holds its cursors in storage sized at construction, so reading never allocates.
 class ParamChangeReader {
 public:
-    // Points that echo an editor edit older than its latest are skipped (see EditEchoes).
+    // Points that echo an editor edit older than its latest are skipped, and the echo of the
+    // latest sets the value the editor reported (see EditEchoes).
     ParamChangeReader(const ParamTable& table, EditEchoes& echoes);
 
     void begin(IParameterChanges* changes);

@@ -370,10 +370,9 @@ public:
     tresult set_param_normalized(ParamID id, ParamValue value) {
         const ParamTable::Entry* entry = table_.find(id);
         if (entry == nullptr) return kInvalidArgument;
-        if (echoes_.is_stale_echo(static_cast<std::size_t>(table_.index_of(*entry)), value,
-                                  EchoPath::Controller))
-            return kResultOk;
-        entry->param->set_normalized(value);
+        if (const std::optional<double> applied = echoes_.value_to_apply(
+                static_cast<std::size_t>(table_.index_of(*entry)), value, EchoPath::Controller))
+            entry->param->set_normalized(*applied);
         return kResultOk;
     }
     tresult set_component_handler(IComponentHandler* handler) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
+#include <optional>
 #include <vector>
 
 namespace fw {
@@ -12,29 +14,44 @@ int64_t fake_clock() {
     return fake_now;
 }
 
+constexpr double links_max = 268435455.0; // a 28-bit mask as a whole-number parameter
+
+// A host that keeps values as 32-bit floats hands this back.
+double single(double value) {
+    return static_cast<float>(value);
+}
+
 struct Arrival {
     double value;
-    bool stale;
+    std::optional<double> applied; // none: dropped as stale
 };
 
 // Reports of one parameter, then what the host sends back, in order.
-TEST(EditEchoes, EchoesOfOlderEditsAreStaleTheLatestAndTheHostsOwnAreNot) {
+TEST(EditEchoes, EchoesOfOlderEditsAreDroppedTheLatestKeepsTheEditorsValueTheHostsOwnApplies) {
+    const double mask = 67125249.0; // bits 0, 14 and 26: no float holds it
     struct Case {
         const char* name;
         std::vector<double> reports;
         std::vector<Arrival> arrivals;
     } cases[] = {
-        {"every echo in order",
-         {0.1, 0.2, 0.3},
-         {{0.1, true}, {0.2, true}, {0.3, false}, {0.1, false}}},
-        {"the host sends only the last", {0.1, 0.2, 0.3}, {{0.3, false}, {0.2, false}}},
-        {"the host skips some", {0.1, 0.2, 0.3, 0.4}, {{0.2, true}, {0.4, false}}},
-        {"back to an earlier value", {0.5, 0.6, 0.5}, {{0.5, true}, {0.6, true}, {0.5, false}}},
-        {"the host's own change among the echoes",
+        {"every echo in order", {0.1, 0.2, 0.3}, {{0.1, {}}, {0.2, {}}, {0.3, 0.3}, {0.1, 0.1}}},
+        {"the host sends only the last", {0.1, 0.2, 0.3}, {{0.3, 0.3}, {0.2, 0.2}}},
+        {"the host skips some", {0.1, 0.2, 0.3, 0.4}, {{0.2, {}}, {0.4, 0.4}}},
+        {"back to an earlier value", {0.5, 0.6, 0.5}, {{0.5, {}}, {0.6, {}}, {0.5, 0.5}}},
+        {"the host's own change among the echoes", {0.1, 0.2}, {{0.9, 0.9}, {0.1, {}}, {0.2, 0.2}}},
+        {"single-precision echoes match, the latest as reported",
          {0.1, 0.2},
-         {{0.9, false}, {0.1, true}, {0.2, false}}},
-        {"single-precision echoes match", {0.1, 0.2}, {{double(0.1f), true}, {0.2, false}}},
-        {"nothing reported", {}, {{0.1, false}}},
+         {{single(0.1), {}}, {single(0.2), 0.2}, {single(0.1), single(0.1)}}},
+        {"a normalised mask past 2^24 comes back whole",
+         {16777217.0 / links_max, mask / links_max},
+         {{single(16777217.0 / links_max), {}},
+          {single(mask / links_max), mask / links_max},
+          {single(mask / links_max), single(mask / links_max)}}},
+        {"so does a mask in whole numbers", {mask}, {{single(mask), mask}}},
+        {"the ring's last two round alike: the older is stale, the newer kept",
+         {mask, mask - 1.0},
+         {{single(mask), {}}, {single(mask), mask - 1.0}}},
+        {"nothing reported", {}, {{0.1, 0.1}}},
     };
     for (const Case& c : cases) {
         fake_now = 0;
@@ -42,8 +59,9 @@ TEST(EditEchoes, EchoesOfOlderEditsAreStaleTheLatestAndTheHostsOwnAreNot) {
         for (double v : c.reports)
             echoes.reported(1, v);
         for (const Arrival& a : c.arrivals) {
-            EXPECT_EQ(echoes.is_stale_echo(1, a.value), a.stale) << c.name << ": " << a.value;
-            EXPECT_FALSE(echoes.is_stale_echo(0, a.value)) << "another parameter";
+            EXPECT_EQ(echoes.value_to_apply(1, a.value), a.applied)
+                << c.name << ": " << std::setprecision(17) << a.value;
+            EXPECT_EQ(echoes.value_to_apply(0, a.value), a.value) << "another parameter";
         }
     }
 }
@@ -53,10 +71,10 @@ TEST(EditEchoes, EachPathIsMatchedOnItsOwn) {
     EditEchoes echoes(1, &fake_clock);
     echoes.reported(0, 0.1);
     echoes.reported(0, 0.2);
-    EXPECT_TRUE(echoes.is_stale_echo(0, 0.1, EchoPath::Process));
-    EXPECT_FALSE(echoes.is_stale_echo(0, 0.2, EchoPath::Process));
-    EXPECT_TRUE(echoes.is_stale_echo(0, 0.1, EchoPath::Controller));
-    EXPECT_FALSE(echoes.is_stale_echo(0, 0.2, EchoPath::Controller));
+    EXPECT_EQ(echoes.value_to_apply(0, 0.1, EchoPath::Process), std::nullopt);
+    EXPECT_EQ(echoes.value_to_apply(0, 0.2, EchoPath::Process), 0.2);
+    EXPECT_EQ(echoes.value_to_apply(0, 0.1, EchoPath::Controller), std::nullopt);
+    EXPECT_EQ(echoes.value_to_apply(0, single(0.2), EchoPath::Controller), 0.2);
 }
 
 TEST(EditEchoes, ReportsExpireSoAHostThatNeverEchoesKeepsItsOwnChanges) {
@@ -65,8 +83,8 @@ TEST(EditEchoes, ReportsExpireSoAHostThatNeverEchoesKeepsItsOwnChanges) {
     echoes.reported(0, 0.1);
     echoes.reported(0, 0.2);
     fake_now = 1001;
-    EXPECT_FALSE(echoes.is_stale_echo(0, 0.1));
-    EXPECT_FALSE(echoes.is_stale_echo(5, 0.1)) << "out of range";
+    EXPECT_EQ(echoes.value_to_apply(0, 0.1), 0.1);
+    EXPECT_EQ(echoes.value_to_apply(5, 0.1), 0.1) << "out of range";
 }
 
 TEST(EditEchoes, OnlyTheLastReportsOfALongDragAreRemembered) {
@@ -74,9 +92,9 @@ TEST(EditEchoes, OnlyTheLastReportsOfALongDragAreRemembered) {
     EditEchoes echoes(1, &fake_clock);
     for (int i = 0; i < 100; ++i)
         echoes.reported(0, i / 100.0);
-    EXPECT_FALSE(echoes.is_stale_echo(0, 0.0)) << "long forgotten";
-    EXPECT_TRUE(echoes.is_stale_echo(0, 0.9));
-    EXPECT_FALSE(echoes.is_stale_echo(0, 0.99));
+    EXPECT_EQ(echoes.value_to_apply(0, 0.0), 0.0) << "long forgotten";
+    EXPECT_EQ(echoes.value_to_apply(0, 0.9), std::nullopt);
+    EXPECT_EQ(echoes.value_to_apply(0, 0.99), 0.99);
 }
 
 } // namespace
