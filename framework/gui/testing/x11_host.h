@@ -84,6 +84,41 @@ inline XEvent key_event(Display* display, ::Window window, int type, char c) {
     return e;
 }
 
+// A keycode of the server's keyboard that has no keysym, for a test to give one to; 0 when
+// every keycode has one.
+inline KeyCode spare_keycode(Display* display) {
+    int first = 0, last = 0, per_keycode = 0;
+    XDisplayKeycodes(display, &first, &last);
+    KeySym* map = XGetKeyboardMapping(display, KeyCode(first), last - first + 1, &per_keycode);
+    if (map == nullptr) return 0;
+    KeyCode spare = 0;
+    for (int code = last; code >= first && spare == 0; --code) {
+        const KeySym* syms = map + std::ptrdiff_t(code - first) * per_keycode;
+        bool empty = true;
+        for (int i = 0; i < per_keycode; ++i)
+            empty = empty && syms[i] == NoSymbol;
+        if (empty) spare = KeyCode(code);
+    }
+    XFree(map);
+    return spare;
+}
+
+// Gives `keycode` the one keysym `keysym` (NoSymbol takes it away), as a change of keyboard
+// layout does: every client of the server is sent a MappingNotify.
+inline void map_keycode(Display* display, KeyCode keycode, KeySym keysym) {
+    XChangeKeyboardMapping(display, keycode, 1, &keysym, 1);
+    XSync(display, False);
+}
+
+// A press or release (`type`) of the key `keycode` with the modifiers of `state` held.
+inline XEvent keycode_event(Display* display, ::Window window, int type, KeyCode keycode,
+                            unsigned state = 0) {
+    XEvent e = key_event(display, window, type, ' ');
+    e.xkey.keycode = keycode;
+    e.xkey.state = state;
+    return e;
+}
+
 // Sends `e` through the server to its window, so the window's own connection reads it as it
 // reads a user's input: only while it selects that kind of event, as with keys it takes only
 // while it wants them. The caller flushes.

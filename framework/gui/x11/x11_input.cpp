@@ -1,7 +1,13 @@
 #include "framework/gui/x11/x11_input.h"
 
+#include "framework/gui/x11/x11_keysym_unicode.h"
+#include "framework/json/utf8.h"
+
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+
+#include <string>
+#include <string_view>
 
 namespace fw::gui {
 
@@ -12,18 +18,56 @@ Modifiers modifiers_from_state(unsigned int state) {
             (state & Mod4Mask) != 0};
 }
 
-// XLookupString yields Latin-1, one byte per character, which is already the
-// code point; control characters are keys, not text.
-void push_text(const char* text, int length, InputQueue& queue) {
-    for (int i = 0; i < length;) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
-            ++i;
+// Control characters are keys, not text.
+void add_character(char32_t c, std::u32string& typed) {
+    if (c >= 0x20 && c != 0x7F) typed += c;
+}
+
+// What an input method returns is UTF-8; a malformed byte is skipped.
+void add_utf8_text(std::string_view text, std::u32string& typed) {
+    while (!text.empty()) {
+        const std::size_t length = json::utf8_sequence_length(text);
+        if (length == 0) {
+            text.remove_prefix(1);
             continue;
         }
-        queue.push(InputEvent::text(c));
-        ++i;
+        const auto lead = static_cast<unsigned char>(text[0]);
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i)
+            c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        add_character(c, typed);
+        text.remove_prefix(length);
     }
+}
+
+// The pressed key's keysym and its text through the input context.
+KeySym look_up_through_method(XIC context, XKeyEvent& key, std::u32string& typed) {
+    char buffer[64];
+    std::string long_text;
+    char* text = buffer;
+    KeySym keysym = NoSymbol;
+    Status status = XLookupNone;
+    int length = Xutf8LookupString(context, &key, text, sizeof buffer, &keysym, &status);
+    if (status == XBufferOverflow) { // a long commit of a composed text
+        long_text.resize(std::size_t(length));
+        text = long_text.data();
+        length = Xutf8LookupString(context, &key, text, length, &keysym, &status);
+    }
+    if (status == XLookupChars || status == XLookupBoth)
+        add_utf8_text(std::string_view(text, std::size_t(length)), typed);
+    return status == XLookupKeySym || status == XLookupBoth ? keysym : NoSymbol;
+}
+
+// Without an input method Xlib converts keys only into the locale's character set (Latin-1 in
+// the C locale); the keysym says the character whatever the locale. Ctrl makes a key a
+// shortcut, as Xlib's control characters do.
+KeySym look_up_without_method(XKeyEvent& key, bool pressed, std::u32string& typed) {
+    char bytes[32];
+    KeySym keysym = NoSymbol;
+    XLookupString(&key, bytes, sizeof bytes, &keysym, nullptr);
+    if (pressed && (key.state & ControlMask) == 0)
+        add_character(character_of_keysym(keysym), typed);
+    return keysym;
 }
 
 } // namespace
@@ -93,7 +137,72 @@ Key key_from_keysym(unsigned long keysym) {
     }
 }
 
-void translate_x11_event(XEvent& event, InputQueue& queue) {
+void X11Keyboard::open(Display* display, ::Window window) {
+    // The locale and the modifiers are the host's: setting either would change its process.
+    method_ = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (!method_) return;
+    destroyed_ = {reinterpret_cast<XPointer>(this), &X11Keyboard::on_method_destroyed};
+    XSetIMValues(method_, XNDestroyCallback, &destroyed_, nullptr);
+    // The method shows what it composes in a window of its own, not in ours.
+    context_ = XCreateIC(method_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                         XNClientWindow, window, XNFocusWindow, window, nullptr);
+    if (!context_) {
+        close();
+        return;
+    }
+    unsigned long filter_events = 0;
+    if (XGetICValues(context_, XNFilterEvents, &filter_events, nullptr) == nullptr)
+        filter_events_ = long(filter_events);
+}
+
+void X11Keyboard::close() {
+    if (context_) XDestroyIC(context_);
+    if (method_) XCloseIM(method_);
+    context_ = nullptr;
+    method_ = nullptr;
+    filter_events_ = 0;
+}
+
+// The method's server went away, and Xlib freed the method and its context with it: keys are
+// read without them from now on.
+void X11Keyboard::on_method_destroyed(XIM, XPointer self, XPointer) {
+    auto* keyboard = reinterpret_cast<X11Keyboard*>(self);
+    keyboard->context_ = nullptr;
+    keyboard->method_ = nullptr;
+    keyboard->filter_events_ = 0;
+}
+
+bool X11Keyboard::consume(XEvent& event) {
+    // MappingNotify goes to every client and names no window; Xlib's key tables are refreshed
+    // by hand, or keys are read with the old layout.
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        return true;
+    }
+    return XFilterEvent(&event, None) == True;
+}
+
+void X11Keyboard::translate_key(XKeyEvent& key, InputQueue& queue) {
+    const bool pressed = key.type == KeyPress;
+    queue.push(InputEvent::modifiers_event(modifiers_from_state(key.state)));
+    std::u32string typed;
+    const KeySym keysym = pressed && context_ ? look_up_through_method(context_, key, typed)
+                                              : look_up_without_method(key, pressed, typed);
+    if (const Key k = key_from_keysym(keysym); k != Key::Unknown)
+        queue.push(InputEvent::key_event(k, pressed));
+    for (const char32_t c : typed)
+        queue.push(InputEvent::text(c));
+}
+
+void X11Keyboard::focus(bool focused) {
+    if (!context_) return;
+    if (focused)
+        XSetICFocus(context_);
+    else
+        XUnsetICFocus(context_);
+}
+
+void translate_x11_event(XEvent& event, InputQueue& queue, X11Keyboard& keyboard) {
     switch (event.type) {
     case MotionNotify:
         queue.push(InputEvent::modifiers_event(modifiers_from_state(event.xmotion.state)));
@@ -139,23 +248,16 @@ void translate_x11_event(XEvent& event, InputQueue& queue) {
         break;
     }
     case KeyPress:
-    case KeyRelease: {
-        const bool down = event.type == KeyPress;
-        char text[32];
-        KeySym keysym = NoSymbol;
-        const int length = XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
-        queue.push(InputEvent::modifiers_event(modifiers_from_state(event.xkey.state)));
-        if (const Key key = key_from_keysym(keysym); key != Key::Unknown)
-            queue.push(InputEvent::key_event(key, down));
-        if (down && length > 0) push_text(text, length, queue);
+    case KeyRelease:
+        keyboard.translate_key(event.xkey, queue);
+        break;
+    case FocusIn:
+    case FocusOut: {
+        const bool focused = event.type == FocusIn;
+        keyboard.focus(focused);
+        queue.push(InputEvent::focus(focused));
         break;
     }
-    case FocusIn:
-        queue.push(InputEvent::focus(true));
-        break;
-    case FocusOut:
-        queue.push(InputEvent::focus(false));
-        break;
     default:
         break;
     }

@@ -105,6 +105,7 @@ struct EditorView::Impl {
     PresentedFrame presented;
     uint64_t presented_count = 0;
     X11Visibility visibility;
+    X11Keyboard keyboard;
     std::array<Cursor, ImGuiMouseCursor_COUNT> cursors{};
     int shown_cursor = -1;
     bool keys_selected = false;
@@ -115,6 +116,7 @@ struct EditorView::Impl {
             // The host may already have destroyed its window, and ours with it:
             // errors while tearing down are expected and must not end the host.
             X11ErrorTrap trap(display);
+            keyboard.close();
             if (gl && session) {
                 GlxCurrentGuard keep(display);
                 glXMakeCurrent(display, window, gl);
@@ -218,10 +220,11 @@ struct EditorView::Impl {
             XEvent event;
             XNextEvent(display, &event);
             visibility.observe(event); // the host's windows' events too
+            if (keyboard.consume(event)) continue;
             if (event.xany.window != window) continue;
             // Input, an expose, a resize or a mapping: the next frame goes on screen.
             presented.invalidate();
-            translate_x11_event(event, session->context().input());
+            translate_x11_event(event, session->context().input(), keyboard);
         }
     }
 
@@ -239,7 +242,8 @@ struct EditorView::Impl {
         // host's window.
         const bool want_keys = ctx.wants_keyboard();
         if (want_keys != keys_selected) {
-            XSelectInput(display, window, base_event_mask | (want_keys ? key_event_mask : 0));
+            const long keys_mask = key_event_mask | keyboard.event_mask();
+            XSelectInput(display, window, base_event_mask | (want_keys ? keys_mask : 0));
             if (want_keys) XSetInputFocus(display, window, RevertToParent, CurrentTime);
             XSync(display, False); // keys typed next go where the host now expects them
             keys_selected = want_keys;
@@ -299,6 +303,7 @@ std::unique_ptr<EditorView> EditorView::open(const Editor& editor, ParentWindow 
     if (std::string why = impl->create_window_and_context(editor.size()); !why.empty())
         return refuse(why);
     impl->visibility.watch(impl->display, impl->window);
+    impl->keyboard.open(impl->display, impl->window);
     impl->session = editor.start_session();
     impl->state = editor.state();
     impl->state->set_open(true);
