@@ -260,13 +260,15 @@ void draw_preset_column(Ui& ui, const BrowserFrame& frame, fw::ParamSetter& sett
     fixed_width(top, preset_width);
     fw::gui::add_space(8.0f);
     ImGui::SetCursorScreenPos(ImVec2(top.x + 8.0f, ImGui::GetCursorScreenPos().y));
-    fw::gui::label(ui, frame.category, header_font, header_color);
+    // A failed load says why in the header's row, in place of the category's name (selected
+    // beside it): a line of its own would move the rows under the pointer.
     if (const std::string* error = ui.memory().find<std::string>(load_error_key)) {
-        ImGui::SetCursorScreenPos(ImVec2(top.x + 8.0f, ImGui::GetCursorScreenPos().y));
         std::string elided;
         fw::gui::label(ui, elide(ui, *error, error_font, preset_width - 16.0f, elided), error_font,
                        error_color);
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", error->c_str());
+    } else {
+        fw::gui::label(ui, frame.category, header_font, header_color);
     }
     fw::gui::add_space(4.0f);
     ImGui::SetCursorScreenPos(ImVec2(top.x, ImGui::GetCursorScreenPos().y));
