@@ -195,6 +195,28 @@ TEST_F(ClapGuiX11Test, HidingOrClosingTheWindowEndsAHeldDragsGesture) {
     }
 }
 
+TEST_F(ClapGuiX11Test, AHeldDragsGestureEndsWhenTheHostHidesItsOwnWindow) {
+    GuiInstance<EditorGainPlugin> p(host);
+    EditorProbe& probe = *p.instance().probe;
+    probe.knob = true;
+    ASSERT_TRUE(open(p));
+    const clap_id gain = fw::param_hash("gain");
+    start_drag(p, test_support::first_child(display, parent));
+    ASSERT_EQ(ledger.open().count(gain), 1u);
+
+    // The host closes its window by unmapping it, and tells the plug-in nothing.
+    XUnmapWindow(display, parent);
+    XSync(display, False);
+    const int sets = probe.knob_sets;
+    for (int i = 0; i < 10; ++i) // 150 ms
+        frame(p);
+    EXPECT_EQ(probe.knob_sets, sets) << "a hidden editor sets nothing";
+    EXPECT_TRUE(ledger.open().empty()) << "the drag's gesture ended";
+    EXPECT_EQ(ledger.counts(gain).ends, 1);
+    EXPECT_TRUE(ledger.faults().empty()) << ledger.faults().front();
+    p.gui->destroy(p.plugin);
+}
+
 TEST_F(ClapGuiX11Test, DestroyingThePlugInWithItsEditorOpenAsksTheHostForNothing) {
     auto p = std::make_unique<GuiInstance<EditorGainPlugin>>(host);
     p->instance().probe->knob = true;
