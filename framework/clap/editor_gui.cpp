@@ -137,8 +137,9 @@ bool EditorGui::hide() {
 }
 
 void EditorGui::on_timer(clap_id timer_id) {
-    // A hidden window is not drawn.
-    if (view_ && visible_ && timer_id == timer_id_) view_->on_timer();
+    // A hidden window draws nothing, but its ticks still read the connection and end idle
+    // gestures.
+    if (view_ && timer_id == timer_id_) view_->on_timer();
 }
 
 void EditorGui::on_fd(int fd, clap_posix_fd_flags_t) {
