@@ -46,8 +46,11 @@ protected:
         if (display) XCloseDisplay(display);
     }
 
-    void open(HostWindows& host) {
-        host.top = test_support::map_parent_window(display, width, height);
+    // Hosts may embed the editor before they show their window.
+    void open(HostWindows& host, bool top_mapped = true) {
+        host.top =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
+        if (top_mapped) XMapWindow(display, host.top);
         host.given = XCreateSimpleWindow(display, host.top, 0, 0, width, height, 0, 0, 0);
         XMapWindow(display, host.given);
         XSync(display, False);
@@ -142,6 +145,18 @@ TEST_F(X11HiddenTest, AHiddenWindowDrawsNothingAndShownAgainDrawsAtOnce) {
         EXPECT_EQ(pixel_shown(), green);
         close(host);
     }
+}
+
+TEST_F(X11HiddenTest, AnEditorOpenedInAWindowNotShownYetDrawsOnceItIsShown) {
+    HostWindows host;
+    open(host, false);
+    EXPECT_EQ(view->presented_frames(), 0u);
+    EXPECT_EQ(frames, 0);
+    XMapWindow(display, host.top);
+    tick();
+    EXPECT_EQ(view->presented_frames(), 1u);
+    EXPECT_EQ(frames, 1);
+    close(host);
 }
 
 } // namespace
