@@ -6,6 +6,7 @@
 #include "editor/paint.h"
 #include "editor/pitch_rings.h"
 #include "editor/sections.h"
+#include "editor/tooltip.h"
 #include "framework/gui/param_write.h"
 #include "framework/gui/widgets.h"
 #include "params/quorvin_params.h"
@@ -238,7 +239,7 @@ void draw_pitch_track_toggle(Ui& ui, const Theme& theme, const params::ExciterPa
     look.text = scoped(enabled && on ? Color32::hex(0xFFFFFF) : Color32::hex(0x8CA08C));
     const bool clicked = fw::gui::button(ui, on ? "On" : "Off", look);
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-        ImGui::SetTooltip("Track MIDI note pitch");
+        show_tooltip(ui, "Track MIDI note pitch");
     if (clicked && enabled) fw::gui::set_bool(setter, exciter.exc_pitch_track, !on);
     ImGui::EndDisabled();
     ImGui::EndGroup();

@@ -2,6 +2,7 @@
 #include "editor/knob.h"
 #include "editor/memory_slots.h"
 #include "editor/sections.h"
+#include "editor/tooltip.h"
 #include "framework/gui/param_write.h"
 #include "framework/gui/widgets.h"
 #include "params/quorvin_params.h"
@@ -115,7 +116,7 @@ void draw_global_column(Ui& ui, fw::ParamSetter& setter, const params::QuorvinPa
     look.text = frozen ? Color32::hex(0xFFFFFF) : idle_color;
     look.fill = frozen ? Color32::hex(0x22D3EE, 150) : Color32::hex(0x3C463C, 100);
     const bool clicked = fw::gui::button(ui, "Freeze", look);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Toggle freeze");
+    if (ImGui::IsItemHovered()) show_tooltip(ui, "Toggle freeze");
     if (clicked)
         fw::gui::set_enum(setter, params.freeze_mode,
                           params::to_index(frozen ? FreezeModeParam::Off : remembered));

@@ -4,6 +4,7 @@
 #include "editor/memory_slots.h"
 #include "editor/paint.h"
 #include "editor/sections.h"
+#include "editor/tooltip.h"
 #include "framework/gui/interaction.h"
 #include "framework/gui/widgets.h"
 #include "params/quorvin_params.h"
@@ -183,9 +184,7 @@ void draw_info_title(Ui& ui, uint8_t mode) {
     ImGui::PopID();
     if (title.hovered) {
         fw::gui::set_hand_cursor();
-        ImGui::BeginTooltip();
-        fw::gui::label(ui, "Click to cycle view", tooltip_font);
-        ImGui::EndTooltip();
+        show_tooltip(ui, "Click to cycle view", tooltip_font);
     }
     if (title.clicked)
         slots::info_panel_mode.set(ui.memory(), static_cast<uint8_t>((mode + 1) % 4));

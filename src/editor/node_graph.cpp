@@ -3,6 +3,7 @@
 #include "editor/colors.h"
 #include "editor/node_links.h"
 #include "editor/paint.h"
+#include "editor/tooltip.h"
 #include "framework/gui/interaction.h"
 #include "framework/gui/param_write.h"
 #include "framework/gui/widgets.h"
@@ -93,12 +94,6 @@ float particle_delay_ms(const params::NodeParams& node, std::optional<float> tem
         ms = params::length_ms(division, *tempo);
     }
     return std::max(static_cast<float>(ms), min_particle_delay_ms);
-}
-
-void tooltip(const Ui& ui, const char* text) {
-    ImGui::BeginTooltip();
-    fw::gui::label(ui, text, tooltip_font);
-    ImGui::EndTooltip();
 }
 
 // What the pointer asked of the nodes in this frame.
@@ -229,7 +224,7 @@ void draw_node_graph(Ui& ui, float size, const params::QuorvinParams& params, ui
         else
             std::snprintf(text, sizeof text, "Node %u\nDrag to link \u00B7 Double-click to mute",
                           k + 1);
-        tooltip(ui, text);
+        show_tooltip(ui, text, tooltip_font);
 
         if (!active) {
             if (item.clicked) targets.activate = k;

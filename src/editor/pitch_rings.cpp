@@ -5,6 +5,7 @@
 #include "editor/knob.h"
 #include "editor/memory_slots.h"
 #include "editor/paint.h"
+#include "editor/tooltip.h"
 #include "framework/gui/param_write.h"
 #include "framework/gui/widgets.h"
 #include "framework/params/param.h"
@@ -111,8 +112,8 @@ void draw_pitch_rings(Ui& ui, fw::ParamSetter& setter, const fw::FloatParam& coa
                       note_color);
     }
     if (item.hovered)
-        ImGui::SetTooltip("%s", inner ? "Fine tune \u00B1100\u00A2 (inner ring)"
-                                      : "Coarse pitch (outer ring)");
+        show_tooltip(ui, inner ? "Fine tune \u00B1100\u00A2 (inner ring)"
+                               : "Coarse pitch (outer ring)");
 }
 
 } // namespace

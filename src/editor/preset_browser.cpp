@@ -7,6 +7,7 @@
 #include "editor/paint.h"
 #include "editor/save_dialog.h"
 #include "editor/sections.h"
+#include "editor/tooltip.h"
 #include "framework/gui/interaction.h"
 #include "framework/gui/widgets.h"
 #include "params/quorvin_params.h"
@@ -148,9 +149,7 @@ bool draw_preset_item(Ui& ui, int index, std::string_view name, std::string_view
                current ? accent : preset_name);
     if (!description.empty() && item.hovered &&
         ImGui::GetCurrentContext()->HoveredIdTimer >= tooltip_delay) {
-        ImGui::BeginTooltip();
-        fw::gui::label(ui, description, tooltip_font, tooltip_color);
-        ImGui::EndTooltip();
+        show_tooltip(ui, description, tooltip_font, tooltip_color);
     }
     return item.clicked;
 }
@@ -266,7 +265,7 @@ void draw_preset_column(Ui& ui, const BrowserFrame& frame, fw::ParamSetter& sett
         std::string elided;
         fw::gui::label(ui, elide(ui, *error, error_font, preset_width - 16.0f, elided), error_font,
                        error_color);
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", error->c_str());
+        if (ImGui::IsItemHovered()) show_tooltip(ui, *error);
     } else {
         fw::gui::label(ui, frame.category, header_font, header_color);
     }
@@ -432,7 +431,7 @@ void draw_preset_selector(Ui& ui, fw::ParamSetter& setter, const params::Quorvin
                {button.rect.min.x + (size.x - shown_size.x) * 0.5f,
                 button.rect.min.y + (size.y - shown_size.y) * 0.5f},
                shown, selector_font, selector_text);
-    if (shown.size() != name.size() && button.hovered) ImGui::SetTooltip("%s", name_buffer.c_str());
+    if (shown.size() != name.size() && button.hovered) show_tooltip(ui, name);
 
     if (button.clicked) {
         const bool open = !slots::browser_open.get_or(memory, slots::browser_open_default);

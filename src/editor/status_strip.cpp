@@ -7,6 +7,7 @@
 #include "editor/paint.h"
 #include "editor/preset_browser.h"
 #include "editor/sections.h"
+#include "editor/tooltip.h"
 #include "framework/gui/interaction.h"
 #include "framework/gui/param_write.h"
 #include "framework/gui/widgets.h"
@@ -129,9 +130,8 @@ fw::gui::Interaction row_text(Ui& ui, Row& row, std::string_view id, std::string
 
 void about_tooltip_if_hovered(Ui& ui, const fw::gui::Interaction& item) {
     if (!item.hovered) return;
-    ImGui::BeginTooltip();
+    const Tooltip tooltip;
     draw_about_tooltip(ui);
-    ImGui::EndTooltip();
 }
 
 void pattern_menu(Ui& ui, Rect button, uint8_t index, fw::ParamSetter& setter,
@@ -217,9 +217,7 @@ void draw_delay_pattern_button(Ui& ui, Row& row, fw::ParamSetter& setter,
     const Rect button = rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     row.x = button.max.x + row.spacing;
     if (ImGui::IsItemHovered()) {
-        ImGui::BeginTooltip();
-        fw::gui::label(ui, "How delay times are distributed across nodes", pattern_tooltip_font);
-        ImGui::EndTooltip();
+        show_tooltip(ui, "How delay times are distributed across nodes", pattern_tooltip_font);
     }
 
     bool open = memory.get_or(menu_open_key, false);
@@ -374,7 +372,7 @@ void draw_version_and_clear(Ui& ui, viz::VisualizationData& viz, fw::ParamSetter
     }
     const bool over = control.pointer && control.rect.contains(*control.pointer);
     if (armed && !over && fw::gui::any_click()) slots::panic_armed.set(memory, false);
-    if (over) ImGui::SetTooltip(armed ? "Restore to last loaded preset" : "Revert changes");
+    if (over) show_tooltip(ui, armed ? "Restore to last loaded preset" : "Revert changes");
 }
 
 } // namespace quorvin::editor
