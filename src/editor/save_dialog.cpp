@@ -79,6 +79,20 @@ bool asks_before_replacing(fw::gui::Memory& memory, SavePresetDialogState& state
     return true;
 }
 
+/// Makes the Name field, drawn next, take the keys in this frame, as a click on it would; returns
+/// whether it asked. Not through a focus request: that lands frames later, perhaps in a frame
+/// whose press was aimed at another widget, and takes it. A press in this frame is such a press,
+/// and the request gives way to it.
+bool give_keys_to_name(SavePresetDialogState& state) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (std::ranges::any_of(io.MouseClicked, [](bool pressed) { return pressed; })) {
+        state.focus_name = false;
+        return false;
+    }
+    ImGui::GetCurrentContext()->NavActivateInputId = ImGui::GetID("##name");
+    return true;
+}
+
 void save(SavePresetDialogState& state, const params::QuorvinParams& params,
           viz::VisualizationData& viz, fw::gui::Memory& memory) {
     const std::string_view name = presets::trim_unicode_white_space(state.name);
@@ -139,8 +153,11 @@ void paint_window_shadow(const Ui& ui, ImGuiWindow& dialog) {
 } // namespace
 
 void open_save_dialog(fw::gui::Memory& memory) {
+    const SavePresetDialogState* previous = slots::save_dialog_state.find(memory);
     SavePresetDialogState state;
     state.open = true;
+    state.opening = previous != nullptr ? previous->opening + 1 : 0;
+    state.focus_name = true;
     slots::save_dialog_state.set(memory, std::move(state));
 }
 
@@ -151,7 +168,6 @@ void draw_save_preset_dialog(Ui& ui, const params::QuorvinParams& params,
         memory.find_mut<SavePresetDialogState>(slots::save_dialog_state.id);
     if (state == nullptr || !state->open) return;
 
-    const bool name_was_empty = state->name.empty();
     bool cancel = false;
     bool save_clicked = false;
 
@@ -172,18 +188,24 @@ void draw_save_preset_dialog(Ui& ui, const params::QuorvinParams& params,
         ImGui::Dummy(ImVec2(body_min_width, 0.0f));
         ImGui::SetCursorScreenPos(body_top);
 
+        // Each opening's fields are new to ImGui: no edit history of emptied text survives.
+        ImGui::PushID(int(state->opening));
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted("Name:");
         ImGui::SameLine();
-        // Until a name is typed the name field keeps the keyboard.
-        if (name_was_empty) ImGui::SetKeyboardFocusHere();
+        const bool asked = state->focus_name && give_keys_to_name(*state);
         if (text_field(ui, "##name", "Enter preset name", state->name))
             state->replace_confirmed_for.reset();
+        if (ImGui::IsItemActive()) state->focus_name = false;
+        if (asked) ImGui::GetCurrentContext()->NavActivateInputId = 0;
 
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted("Notes:");
         ImGui::SameLine();
         text_field(ui, "##notes", "Optional description", state->notes);
+        // Notes entered before a name is typed hands the keys back to Name in the next frame.
+        if (ImGui::IsItemActivated() && state->name.empty()) state->focus_name = true;
+        ImGui::PopID();
 
         if (state->error_message)
             fw::gui::label(ui, *state->error_message, ui.style().text_styles.body, error_color);

@@ -5,6 +5,7 @@
 
 #include "editor/frame.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,12 @@ struct SavePresetDialogState {
     /// The file a save under the current name would replace, once the user has
     /// been told; the next Save replaces it.
     std::optional<std::string> replace_confirmed_for;
+    /// Counts the openings. The fields' IDs carry it: ImGui keeps a field's cursor
+    /// and undo history under its ID, and those edits must not be replayed on the
+    /// emptied text of a new opening.
+    uint32_t opening = 0;
+    /// The Name field asks for the keys in the next frame, once.
+    bool focus_name = false;
 };
 
 /// Opens the dialog with empty fields and no message.

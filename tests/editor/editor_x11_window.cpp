@@ -1,5 +1,9 @@
 #include "editor_x11_window.h"
 
+#include "framework/gui/testing/draw_inspect.h"
+
+#include <imgui.h>
+
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -50,6 +54,34 @@ void EditorX11Window::click(WindowPoint at, unsigned button) {
     frames(1);
 }
 
+std::optional<WindowPoint> EditorX11Window::find(std::string_view text) {
+    fw::gui::Context& ctx = view->session().context();
+    fw::gui::Context::Current current(ctx);
+    const ImDrawData* draw = ImGui::GetDrawData();
+    if (draw == nullptr) return std::nullopt;
+    const auto runs = fw::gui::read_texts(*draw, ctx.fonts());
+    for (const auto& run : runs)
+        if (run.text == text)
+            return WindowPoint{int(run.bounds.center().x), int(run.bounds.center().y)};
+    // Neighbouring texts of one colour (the page tabs) read back as one run of monospace text.
+    for (const auto& run : runs) {
+        const std::size_t at = run.text.find(text);
+        if (at == std::string::npos) continue;
+        const float advance = run.bounds.width() / float(run.text.size());
+        return WindowPoint{
+            int(run.bounds.min.x + (float(at) + float(text.size()) * 0.5f) * advance),
+            int(run.bounds.center().y)};
+    }
+    return std::nullopt;
+}
+
+void EditorX11Window::click_text(std::string_view text) {
+    const auto at = find(text);
+    ASSERT_TRUE(at) << text;
+    click(*at);
+    frames(1); // a list opened by the click shows a frame later
+}
+
 void EditorX11Window::type(std::string_view text) {
     for (const char c : text)
         for (const int type : {KeyPress, KeyRelease}) {
@@ -58,6 +90,18 @@ void EditorX11Window::type(std::string_view text) {
             XSync(display, False);
             frames(1);
         }
+    frames(2);
+}
+
+void EditorX11Window::key(unsigned long keysym, unsigned modifiers) {
+    for (const int type : {KeyPress, KeyRelease}) {
+        XEvent e = fw::gui::x11_host::key_event(display, child, type, ' ');
+        e.xkey.keycode = XKeysymToKeycode(display, KeySym(keysym));
+        e.xkey.state = modifiers;
+        fw::gui::x11_host::send_event(display, e);
+        XSync(display, False);
+        frames(1);
+    }
     frames(2);
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,8 +43,14 @@ protected:
     // press or release of `button`, followed by a frame.
     void pointer(int type, WindowPoint at, unsigned button = Button1, unsigned held = 0);
     void click(WindowPoint at, unsigned button = Button1);
+    // Where the last frame painted `text`, read back from its draw lists.
+    std::optional<WindowPoint> find(std::string_view text);
+    void click_text(std::string_view text);
     // Keys go where a real keyboard's would: to the editor only while it selected them.
     void type(std::string_view text);
+    // One press and release of the key of `keysym`, with the `modifiers` (ShiftMask,
+    // ControlMask) held.
+    void key(unsigned long keysym, unsigned modifiers = 0);
     // The window as the X server shows it, written as a PNG.
     void keep_picture(const std::string& name);
 

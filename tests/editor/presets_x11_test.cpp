@@ -3,73 +3,23 @@
 // and save one under a typed name, and the window's pictures are kept (editor_presets_*.png in
 // this test's build folder).
 #include "editor/memory_slots.h"
-#include "editor/preset_browser.h"
 #include "editor/save_dialog.h"
-#include "framework/gui/testing/draw_inspect.h"
 #include "presets/presets.h"
-
-#include <imgui.h>
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
-#include <random>
-#include <string>
-#include <string_view>
 #include <thread>
 
 // Last: it brings Xlib's macros.
-#include "editor_x11_window.h"
+#include "presets_x11_window.h"
 
 namespace {
 
 namespace slots = quorvin::editor::slots;
 
-class PresetsX11Test : public EditorX11Window {
+class PresetsX11Test : public PresetsX11Window {
 protected:
-    PresetsX11Test() : EditorX11Window("editor_presets") {}
-
-    void SetUp() override {
-        EditorX11Window::SetUp();
-        app_data = std::filesystem::temp_directory_path() /
-                   ("quorvin-x11-presets-" + std::to_string(std::random_device{}()));
-    }
-    void TearDown() override {
-        EditorX11Window::TearDown();
-        std::error_code ec;
-        std::filesystem::remove_all(app_data, ec);
-    }
-
-    void open() {
-        open_view();
-        memory().insert(quorvin::editor::app_data_folder_key,
-                        std::optional<std::filesystem::path>(app_data));
-        frames(3);
-    }
-
-    // Where the last frame painted `text`, read back from its draw lists.
-    std::optional<WindowPoint> find(std::string_view text) {
-        fw::gui::Context& ctx = view->session().context();
-        fw::gui::Context::Current current(ctx);
-        const ImDrawData* draw = ImGui::GetDrawData();
-        if (draw == nullptr) return std::nullopt;
-        for (const auto& run : fw::gui::read_texts(*draw, ctx.fonts()))
-            if (run.text == text)
-                return WindowPoint{int(run.bounds.center().x), int(run.bounds.center().y)};
-        return std::nullopt;
-    }
-
-    void click(WindowPoint at) {
-        EditorX11Window::click(at);
-        frames(1); // a list opened by the click shows a frame later
-    }
-    void click_text(std::string_view text) {
-        const auto at = find(text);
-        ASSERT_TRUE(at) << text;
-        click(*at);
-    }
-
-    std::filesystem::path app_data;
+    PresetsX11Test() : PresetsX11Window("editor_presets") {}
 };
 
 TEST_F(PresetsX11Test, OpenTheBrowserLoadAFactoryPresetAndSaveOneUnderATypedName) {
