@@ -149,6 +149,7 @@ public:
                 const auto& e = *reinterpret_cast<const clap_event_param_value_t*>(h);
                 self->reported_.push_back({e.param_id, e.value});
                 self->edits_.push_back({GestureLedger::Kind::Value, e.param_id, e.value});
+                self->tell_reported_value({e.param_id, e.value});
             } else if ((h->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
                         h->type == CLAP_EVENT_PARAM_GESTURE_END) &&
                        h->size >= sizeof(clap_event_param_gesture_t)) {

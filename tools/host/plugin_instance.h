@@ -112,6 +112,13 @@ public:
     // order; it answers a flush the plug-in asked for, as take_reported_changes does.
     virtual std::vector<ReportedEdit> take_reported_edits() = 0;
 
+    // Hears each value the plug-in reports inside the call that reports it (VST3's performEdit,
+    // the push of a CLAP output event), as a host that answers at once does; what it sets while
+    // processing goes with the next block. Empty: nobody listens.
+    void listen_to_reported_values(std::function<void(const ParamChange&)> listener) {
+        value_listener_ = std::move(listener);
+    }
+
     // What the plug-in wrote to the host's log since the last call (CLAP log extension; VST3
     // offers plug-ins no log).
     virtual std::vector<std::string> take_host_log() { return {}; }
@@ -130,6 +137,14 @@ public:
         error = "the host cannot show editors of this plug-in standard";
         return nullptr;
     }
+
+protected:
+    void tell_reported_value(const ParamChange& change) const {
+        if (value_listener_) value_listener_(change);
+    }
+
+private:
+    std::function<void(const ParamChange&)> value_listener_;
 };
 
 class PluginModule {

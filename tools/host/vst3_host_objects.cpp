@@ -175,6 +175,8 @@ const IComponentHandlerVtbl handler_table = {
     },
     [](void* self, ParamID id, ParamValue value) -> tresult {
         record(self, ComponentHandler::Call::PerformEdit, id, value);
+        if (auto& listener = static_cast<ComponentHandler*>(self)->on_perform_edit)
+            listener(id, value);
         return kResultOk;
     },
     [](void* self, ParamID id) -> tresult {

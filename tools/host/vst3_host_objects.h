@@ -7,6 +7,7 @@
 #include "vst3/abi.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,7 @@ struct ComponentHandler {
     const vst3::IComponentHandlerVtbl* vtbl;
     uint32_t refs = 1;
     std::vector<Record> calls;
+    std::function<void(vst3::ParamID, double)> on_perform_edit; // after the call is recorded
 
     ComponentHandler();
     vst3::IComponentHandler* handler() { return reinterpret_cast<vst3::IComponentHandler*>(this); }

@@ -39,7 +39,11 @@ std::string fixed_text(const char* text, std::size_t capacity) {
 class Vst3PluginInstance final : public PluginInstance {
 public:
     Vst3PluginInstance(std::shared_ptr<Vst3Library> library, IComponent* component)
-        : library_(std::move(library)), instance_(component) {}
+        : library_(std::move(library)), instance_(component) {
+        handler_.on_perform_edit = [this](ParamID id, double value) {
+            tell_reported_value({id, value});
+        };
+    }
 
     bool initialize() {
         return instance_.processor() != nullptr && instance_.controller() != nullptr &&
