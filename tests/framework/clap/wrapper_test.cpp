@@ -377,6 +377,22 @@ TEST_F(WrapperTest, AHostThatEchoesOutputEventsNeverUndoesANewerEdit) {
     EXPECT_DOUBLE_EQ(values().gain.unmodulated_normalized(), 0.5);
 }
 
+TEST_F(WrapperTest, AHostThatEchoesOutputValuesAsFloatsKeepsTheEditorsMask) {
+    fw::ParamSetter& setter = Wrapper::from(plugin)->param_setter();
+    activate();
+    for (const int32_t mask : {16777217, 67125249, 268435454}) {
+        setter.set_normalized(values().mask, mask / 268435455.0);
+        run(8);
+        ASSERT_FALSE(out.values.empty());
+        ASSERT_EQ(out.values.back().value, mask) << "reported whole";
+        const double echo = static_cast<float>(out.values.back().value);
+        ASSERT_NE(echo, mask) << "no float holds it";
+        in.param(0, mask_id, echo);
+        run(8);
+        EXPECT_EQ(values().mask.value(), mask);
+    }
+}
+
 // A host stream that moves at most `chunk` bytes per call.
 struct TrickleStream {
     std::string bytes;

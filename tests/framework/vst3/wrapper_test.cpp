@@ -678,6 +678,32 @@ TEST_F(WrapperTest, HostEchoesOfOlderEditorEditsNeverUndoTheLatest) {
     EXPECT_FLOAT_EQ(plugin.gain.value(), 1.0f);
 }
 
+// A host that keeps values as 32-bit floats echoes a rounded copy through the controller, then
+// through the next block's queue; a mask past 2^24 has no float of its own, and each path keeps
+// the mask the editor set.
+TEST_F(WrapperTest, EchoesOfTheLatestEditKeepTheEditorsValueOnEitherPath) {
+    ASSERT_EQ(instance.start(48000.0, 512), kResultOk);
+    ParamSetter& setter = Probe::of(instance.component()).param_setter();
+    for (const int32_t mask : {16777217, 67125249, 268435454}) {
+        SCOPED_TRACE(mask);
+        const double normalized = mask / 268435455.0;
+        setter.set_normalized(plugin.secret, normalized);
+        ASSERT_EQ(handler.calls.back().value, normalized) << "reported as set";
+        const double echo = static_cast<float>(normalized);
+        ASSERT_NE(plugin.secret.normalized_to_plain(echo), mask) << "the echo alone loses it";
+        for (const bool queue : {false, true}) {
+            changes.clear();
+            if (queue)
+                changes.add(id("secret"), 0, echo);
+            else
+                controller->vtbl->set_param_normalized(controller, id("secret"), echo);
+            ASSERT_EQ(run(64), kResultOk);
+            EXPECT_EQ(plugin.secret.value(), mask) << (queue ? "queue" : "controller");
+            EXPECT_EQ(controller->vtbl->get_param_normalized(controller, id("secret")), normalized);
+        }
+    }
+}
+
 TEST(WrapperLifetime, ManyInstancesComeAndGo) {
     for (int i = 0; i < 50; ++i) {
         Vst3Instance instance(create_component());
