@@ -558,12 +558,20 @@ std::optional<double> last_reported(const std::vector<ParamChange>& changes, con
     return value;
 }
 
-void check_input(CheckReport& report, const Standard& s) {
-    std::unique_ptr<PluginModule> module;
+// The probe plug-in through `s`, or none, with the reason reported.
+std::unique_ptr<PluginInstance> load_probe(CheckReport& report, const Standard& s,
+                                           std::unique_ptr<PluginModule>& module) {
     std::string error;
     auto instance = create_instance(s, error, module);
-    if (!report.expect(instance != nullptr, with_label(s, "the probe plug-in loads"), error))
-        return;
+    report.expect(instance != nullptr, with_label(s, "the probe plug-in loads"), error);
+    return instance;
+}
+
+void check_input(CheckReport& report, const Standard& s) {
+    std::unique_ptr<PluginModule> module;
+    auto instance = load_probe(report, s, module);
+    if (!instance) return;
+    std::string error;
     const auto params = instance->params();
     const ParamInfo* gain = param_named(params, "gain");
     const ParamInfo* steps = param_named(params, "steps");
@@ -659,6 +667,123 @@ void check_input(CheckReport& report, const Standard& s) {
                       " keys to the host; " +
                       (typed ? std::to_string(*typed) : std::string("nothing reported")));
     editor.reset();
+}
+
+// The host hides or minimises its window: the probe's editor builds no frame (and so draws none)
+// until the window is shown or restored, and then draws at once.
+void check_hidden(CheckReport& report, const Standard& s) {
+    std::unique_ptr<PluginModule> module;
+    auto instance = load_probe(report, s, module);
+    if (!instance) return;
+    HMODULE probe_library = LoadLibraryA(s.path.c_str()); // the module loaded above, once more
+    using FrameCount = int (*)();
+    const auto frames = reinterpret_cast<FrameCount>(
+        reinterpret_cast<void*>(GetProcAddress(probe_library, "editor_probe_frames")));
+    RunLoop loop;
+    HostWindow host;
+    std::string error;
+    auto editor = instance->open_editor(loop, host.maker(), error);
+    if (report.expect(frames && editor, with_label(s, "the probe's editor opens"), error)) {
+        pump(60ms);
+        const struct {
+            const char* name;
+            int hide;
+            int show;
+        } hidings[] = {{"minimised", SW_MINIMIZE, SW_RESTORE}, {"hidden", SW_HIDE, SW_SHOW}};
+        for (const auto& hiding : hidings) {
+            const int before = frames();
+            ShowWindow(host.get(), hiding.hide);
+            pump(100ms);
+            const int while_hidden = frames() - before;
+            ShowWindow(host.get(), hiding.show);
+            pump(45ms);
+            const int after = frames() - before - while_hidden;
+            report.expect(while_hidden == 0 && after > 0,
+                          with_label(s, std::string("the host's window ") + hiding.name +
+                                            ": no frame, then frames again once shown"),
+                          std::to_string(while_hidden) + " frames while " + hiding.name + ", " +
+                              std::to_string(after) + " after");
+        }
+    }
+    editor.reset();
+    FreeLibrary(probe_library);
+}
+
+// ---- The save dialog's text editing ---------------------------------------------------------
+
+// One press and release of `key` through the real keyboard, with Ctrl held when `ctrl`.
+void send_key(WORD key, bool ctrl = false) {
+    std::vector<INPUT> inputs;
+    const auto add = [&](WORD vk, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    if (ctrl) add(VK_CONTROL, false);
+    add(key, false);
+    add(key, true);
+    if (ctrl) add(VK_CONTROL, true);
+    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+    pump(60ms);
+}
+
+void send_click(HWND over, int x, int y) {
+    send_mouse(0, over, x, y);
+    pump(40ms);
+    send_mouse(MOUSEEVENTF_LEFTDOWN, over, x, y);
+    pump(40ms);
+    send_mouse(MOUSEEVENTF_LEFTUP, over, x, y);
+    pump(80ms);
+}
+
+// The save dialog opened a second time takes undo, select-all, the clipboard and redo as a fresh
+// field, and saves what they leave: "hello" typed and cancelled, then in the new opening Ctrl+Z,
+// "a", Ctrl+A, Ctrl+C, End, Ctrl+V, Ctrl+Z, Ctrl+Y and "b" leave "aab". Positions are the
+// editor's layout at its defaults.
+void check_save_dialog_editing(CheckReport& report, const Standard& s) {
+    std::unique_ptr<PluginModule> module;
+    std::string error;
+    auto instance = create_instance(s, error, module);
+    if (!report.expect(instance != nullptr, with_label(s, "the plug-in loads"), error)) return;
+    RunLoop loop;
+    HostWindow host;
+    auto editor = instance->open_editor(loop, host.maker(), error);
+    if (!report.expect(editor != nullptr, with_label(s, "the editor opens"), error)) return;
+    const HWND child = host.editor();
+    pump(300ms);
+    const auto open_dialog = [&] {
+        send_click(child, 744, 42); // the preset selector
+        send_click(child, 610, 70); // "+ Save Preset"
+    };
+    open_dialog();
+    for (WORD key : {'H', 'E', 'L', 'L', 'O'})
+        send_key(key);
+    send_click(child, 352, 338); // Cancel
+    open_dialog();
+    send_key('Z', true);
+    send_key('A');
+    send_key('A', true);
+    send_key('C', true);
+    send_key(VK_END);
+    send_key('V', true);
+    send_key('Z', true);
+    send_key('Y', true);
+    send_key('B');
+    send_click(child, 551, 338); // Save
+    pump(100ms);
+    editor.reset();
+
+    const wchar_t* roaming = _wgetenv(L"APPDATA");
+    const std::wstring file = std::wstring(roaming ? roaming : L"") +
+                              L"\\Corvalent & Quill\\Quorvin\\Presets\\aab.quorvin";
+    const bool saved = GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+    report.expect(saved,
+                  with_label(s, "undo, the clipboard and redo in a reopened save dialog edit "
+                                "its name as typed"),
+                  "no aab.quorvin in the roaming presets folder");
+    DeleteFileW(file.c_str()); // the browser pictures later show no user presets
 }
 
 // ---- Native messages into input events, as X11 events become them -----------------------------
@@ -872,6 +997,8 @@ int main(int argc, char** argv) {
             lap("nodes pictures");
             keep_pages_pictures(report, s, out_folder);
             lap("pages pictures");
+            check_save_dialog_editing(report, s);
+            lap("save dialog");
         }
         check_teardown(report, s);
         lap("teardown");
@@ -882,5 +1009,7 @@ int main(int argc, char** argv) {
     for (const Standard& s : probe)
         check_input(report, s);
     lap("input");
+    check_hidden(report, probe.front()); // the probe's CLAP file is its DLL
+    lap("hidden");
     return report.exit_code();
 }

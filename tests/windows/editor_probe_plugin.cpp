@@ -4,7 +4,9 @@
 //   - pressing or dragging with the left button sets Gain to the pointer's x across the window;
 //   - each wheel step moves Gain by a tenth of its range;
 //   - a right click opens a text field that takes the keyboard; its text's length sets Steps;
-//   - over the right quarter of the window the pointer is a pointing hand.
+//   - over the right quarter of the window the pointer is a pointing hand;
+//   - the frames its editors have built are counted, for the check to read through the
+//     export `editor_probe_frames`.
 // One DLL with both entry points, as the plug-in has.
 #include "clap/entry.h"
 #include "gain_test_plugin.h"
@@ -15,9 +17,12 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace editor_probe {
+
+std::atomic<int> frames_built{0};
 
 struct EditorInput {
     bool editing = false;
@@ -32,6 +37,7 @@ public:
         config.state = state_;
         config.update = [values = params(), input = std::make_shared<EditorInput>()](
                             fw::gui::Context&, fw::ParamSetter& setter) {
+            frames_built.fetch_add(1);
             const ImGuiIO& io = ImGui::GetIO();
             const float across = std::clamp(io.MousePos.x / io.DisplaySize.x, 0.0f, 1.0f);
             if (io.MouseDown[0] && (ImGui::IsMouseClicked(0) || io.MouseDelta.x != 0.0f))
@@ -71,3 +77,7 @@ extern "C" FW_CLAP_EXPORT const fw::clap::clap_plugin_entry_t clap_entry =
     fw::clap::Entry<editor_probe::ProbePlugin>::entry;
 
 FW_VST3_ENTRY(editor_probe::ProbePlugin)
+
+extern "C" __declspec(dllexport) int editor_probe_frames() {
+    return editor_probe::frames_built.load();
+}

@@ -283,8 +283,19 @@ struct EditorView::Impl {
         return {};
     }
 
+    // Hidden itself or through an ancestor, or in a minimised top-level window.
+    bool can_be_seen() const {
+        return IsWindowVisible(window) && !IsIconic(GetAncestor(window, GA_ROOT));
+    }
+
     void frame() {
-        if (!gl || failed || !IsWindowVisible(window)) return; // a hidden window is not drawn
+        if (!gl || failed) return;
+        // Nobody sees a frame of a hidden window: none is built or drawn, and the first one
+        // after goes on screen whatever it holds.
+        if (!can_be_seen()) {
+            presented.invalidate();
+            return;
+        }
         Context::Current current(session->context());
         const double now =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
