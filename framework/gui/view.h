@@ -66,6 +66,9 @@ public:
 
     bool wants_host_timer() const;
     int event_fd() const;
+    /// Runs one frame, unless nothing of the window can be seen (it or an ancestor hidden, its
+    /// top-level minimised, or under X11 covered entirely): then nothing is built or drawn, and
+    /// the first tick it can be seen again draws.
     void on_timer();
     void on_fd_ready();
     void set_visible(bool visible);
