@@ -1,0 +1,80 @@
+// A preset name typed beyond Latin-1 in the editor's real X11 window under Xvfb, with the
+// keyboard's layout switched while typing: the server's keyboard map is changed as a layout
+// switch changes it, so the editor's connection is told of it between keys, and the keys then
+// type what the new layout says. Run a second time with Xlib's keyboard extension off, where
+// only the window's own handling of the change keeps its key tables current.
+#include "editor/memory_slots.h"
+#include "editor/save_dialog.h"
+#include "presets/presets.h"
+
+#include <filesystem>
+#include <string>
+
+// Last: it brings Xlib's macros.
+#include "presets_x11_window.h"
+
+namespace {
+
+namespace slots = quorvin::editor::slots;
+namespace x11_host = fw::gui::x11_host;
+
+class TypedNameX11Test : public PresetsX11Window {
+protected:
+    TypedNameX11Test() : PresetsX11Window("typed_name") {}
+
+    void SetUp() override {
+        PresetsX11Window::SetUp();
+        if (IsSkipped()) return;
+        spare = x11_host::spare_keycode(display);
+        ASSERT_NE(spare, 0) << "the server's keyboard has a free keycode";
+    }
+    void TearDown() override {
+        if (spare) x11_host::map_keycode(display, spare, NoSymbol);
+        PresetsX11Window::TearDown();
+    }
+
+    // The layout switches: the spare key types `keysym` from now on.
+    void switch_layout(KeySym keysym) {
+        x11_host::map_keycode(display, spare, keysym);
+        frames(1);
+    }
+    void press_spare_key() {
+        for (const int type : {KeyPress, KeyRelease}) {
+            XEvent e = x11_host::keycode_event(display, child, type, spare);
+            x11_host::send_event(display, e);
+            XSync(display, False);
+            frames(1);
+        }
+    }
+
+    KeyCode spare = 0;
+};
+
+TEST_F(TypedNameX11Test, ANameTypedAcrossLayoutSwitchesIsSavedExactly) {
+    open();
+    click_text("Library");
+    click_text("+ Save Preset");
+    ASSERT_TRUE(view->session().context().wants_keyboard());
+
+    type("a");
+    switch_layout(XK_EuroSign);
+    press_spare_key();
+    type("b");
+    switch_layout(0x010065E5); // the Unicode keysym of 日
+    press_spare_key();
+    type("c");
+    const std::string name = "a€b日c";
+    const auto* dialog =
+        memory().find<quorvin::editor::SavePresetDialogState>(slots::save_dialog_state.id);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->name, name) << "the field keeps every character, drawn or not";
+
+    click_text("Save");
+    const auto file = app_data / "Presets" / (name + ".quorvin");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto saved = quorvin::presets::load_user_preset(file);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved.value().name, name);
+}
+
+} // namespace
