@@ -140,22 +140,26 @@ void pattern_menu(Ui& ui, Rect button, uint8_t index, fw::ParamSetter& setter,
     // The menu opens upwards: the strip lies along the window's bottom edge.
     const fw::gui::Style& style = ui.style();
     const fw::gui::Margin margin = style.spacing.menu_margin;
-    float width = std::max(button.width(), menu_min_width) - margin.left - margin.right;
     const float height =
         float(delay_pattern_count) * (menu_item_height + style.spacing.item_spacing.y) -
         style.spacing.item_spacing.y + margin.top + margin.bottom;
-    const Vec2 size{width + margin.left + margin.right, height};
+    const Vec2 size{std::max(button.width(), menu_min_width), height};
     const Vec2 top_left = keep_inside({button.min.x, button.min.y - size.y}, size, window_size());
+
+    // The entries reach the menu's stroke on both sides, so that a click anywhere across a row
+    // takes it; their text keeps the margin.
+    const float side = style.visuals.window_stroke.width;
+    const float text_inset = margin.left - side + menu_item_pad;
 
     Overlay area("##delay_pattern_menu", top_left);
     fw::gui::add_space(margin.top);
     bool chosen = false;
     float items_bottom = margin.top;
     for (uint8_t p = 0; p < delay_pattern_count; ++p) {
-        ImGui::SetCursorPosX(margin.left);
+        ImGui::SetCursorPosX(side);
         ImGui::PushID(p);
-        const fw::gui::Interaction item =
-            fw::gui::interact(ui, "pattern", {width, menu_item_height}, fw::gui::Sense::Click);
+        const fw::gui::Interaction item = fw::gui::interact(
+            ui, "pattern", {size.x - 2.0f * side, menu_item_height}, fw::gui::Sense::Click);
         ImGui::PopID();
         items_bottom = ImGui::GetCursorPosY() - style.spacing.item_spacing.y;
         ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -170,10 +174,10 @@ void pattern_menu(Ui& ui, Rect button, uint8_t index, fw::ParamSetter& setter,
         const Vec2 ts = text_size(ui, name, pattern_font);
         const Color32 color = p == index ? v.widgets.active.fg_stroke.color
                                          : v.widgets.noninteractive.fg_stroke.color;
-        paint_text(ui, draw,
-                   {item.rect.min.x + menu_item_pad,
-                    item.rect.min.y + (menu_item_height - ts.y) * 0.5f},
-                   name, pattern_font, color);
+        paint_text(
+            ui, draw,
+            {item.rect.min.x + text_inset, item.rect.min.y + (menu_item_height - ts.y) * 0.5f},
+            name, pattern_font, color);
         if (item.clicked && !chosen) {
             chosen = true;
             apply_delay_pattern(setter, params, p);

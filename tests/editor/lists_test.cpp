@@ -7,7 +7,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <functional>
 #include <string>
 
 namespace {
@@ -16,47 +15,44 @@ using fw::gui::Rect;
 using fw::gui::Vec2;
 namespace slots = quorvin::editor::slots;
 
+using Params = quorvin::params::QuorvinParams;
+using Choice = const fw::EnumParam& (*)(Params&);
+
+void as_is(Params&) {}
+void osc_source(Params& p) {
+    p.exciter.exc_source.set_normalized(1.0);
+}
+void synced(Params& p) {
+    p.modulation.mod_sync.set_normalized(1.0);
+}
+
 struct ListCase {
     const char* page;
     uint8_t tab;
     const char* shown;  // the menu's text, which opens the list
     const char* choice; // an entry other than the current one
-    std::function<const fw::EnumParam&(quorvin::params::QuorvinParams&)> param;
-    std::function<void(quorvin::params::QuorvinParams&)> prepare = [](auto&) {};
+    Choice param;
+    void (*prepare)(Params&) = as_is;
 };
 
 const ListCase cases[] = {
-    {"Nodes", 0, "LPF", "Notch", [](auto& p) -> auto& {return p.nodes[0].filter_type;
-} // namespace
-}
-, {"Nodes", 0, "Soft", "Bit", [](auto& p) -> auto& {return p.nodes[0].drive_type;
-}
-}
-, {"Exciter", 1, "Osc", "Noise", [](auto& p) -> auto& {return p.exciter.exc_source;
-}
-, [](auto& p) { p.exciter.exc_source.set_normalized(1.0); }
-}
-, {"Exciter", 1, "Trig", "Retrig", [](auto& p) -> auto& {return p.exciter.exc_trigger_mode;
-}
-, [](auto& p) { p.exciter.exc_source.set_normalized(1.0); }
-}
-, {"Exciter", 1, "Sin", "Saw", [](auto& p) -> auto& {return p.exciter.exc_osc_wave;
-}
-, [](auto& p) { p.exciter.exc_source.set_normalized(1.0); }
-}
-, {"Modulation", 2, "Sin", "S&H", [](auto& p) -> auto& {return p.modulation.mod_shape;
-}
-}
-, {"Modulation", 2, "Delay", "FB", [](auto& p) -> auto& {return p.modulation.mod_target;
-}
-}
-, {"Modulation", 2, "1/4", "1/16", [](auto& p) -> auto& {return p.modulation.mod_division;
-}
-, [](auto& p) { p.modulation.mod_sync.set_normalized(1.0); }
-}
-,
-}
-;
+    {"Nodes", 0, "LPF", "Notch",
+     [](Params& p) -> const fw::EnumParam& { return p.nodes[0].filter_type; }},
+    {"Nodes", 0, "Soft", "Bit",
+     [](Params& p) -> const fw::EnumParam& { return p.nodes[0].drive_type; }},
+    {"Exciter", 1, "Osc", "Noise",
+     [](Params& p) -> const fw::EnumParam& { return p.exciter.exc_source; }, osc_source},
+    {"Exciter", 1, "Trig", "Retrig",
+     [](Params& p) -> const fw::EnumParam& { return p.exciter.exc_trigger_mode; }, osc_source},
+    {"Exciter", 1, "Sin", "Saw",
+     [](Params& p) -> const fw::EnumParam& { return p.exciter.exc_osc_wave; }, osc_source},
+    {"Modulation", 2, "Sin", "S&H",
+     [](Params& p) -> const fw::EnumParam& { return p.modulation.mod_shape; }},
+    {"Modulation", 2, "Delay", "FB",
+     [](Params& p) -> const fw::EnumParam& { return p.modulation.mod_target; }},
+    {"Modulation", 2, "1/4", "1/16",
+     [](Params& p) -> const fw::EnumParam& { return p.modulation.mod_division; }, synced},
+};
 
 // The editor on a page, with one of its lists opened by a click on the menu.
 struct OpenList : EditorFixture {
@@ -140,6 +136,31 @@ TEST(DropDownLists, TheHoverHighlightSpansTheListsWholeInnerWidth) {
         // Within the highlight's rounded corners of the list's inner sides.
         EXPECT_LE(lit->min.x, f.list.min.x + 2.0f);
         EXPECT_GE(lit->max.x, f.list.max.x - 2.0f);
+    }
+}
+
+// The status strip's delay pattern menu opens upwards over the page; its entries too.
+TEST(DropDownLists, APatternEntryTakesAClickAcrossTheMenusWholeInnerWidth) {
+    for (const bool left : {true, false}) {
+        EditorFixture e;
+        auto h = e.open();
+        h->run_frames(2);
+        const auto button = h->find_text("Delay Pattern: Mesh").value().bounds.center();
+        h->click(button.x, button.y);
+        h->run_frame();
+        Rect menu;
+        {
+            fw::gui::Context::Current current(h->context());
+            const ImGuiWindow* w = ImGui::FindWindowByName("##delay_pattern_menu");
+            ASSERT_NE(w, nullptr);
+            const float stroke = h->context().style().visuals.window_stroke.width;
+            menu = {{w->Pos.x + stroke, w->Pos.y}, {w->Pos.x + w->Size.x - stroke, w->Pos.y}};
+        }
+        const auto spiral = h->find_text("Spiral").value().bounds.center();
+        h->click(left ? menu.min.x + 1.0f : menu.max.x - 1.0f, spiral.y);
+        h->run_frame();
+        EXPECT_EQ(slots::delay_pattern_index.get_or(h->context().memory(), 0), 4)
+            << (left ? "left" : "right") << " edge";
     }
 }
 
