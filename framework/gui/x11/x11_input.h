@@ -15,8 +15,9 @@ public:
     X11Keyboard(const X11Keyboard&) = delete;
     X11Keyboard& operator=(const X11Keyboard&) = delete;
 
-    /// Opens an input method and its input context on `window`. The host's locale and
-    /// XMODIFIERS choose the method; without one, each key types the character of its keysym.
+    /// Opens an input method and its input context on `window`. The host's locale and locale
+    /// modifiers (XMODIFIERS, once the host has read it) choose the method; without one, each key
+    /// types the character of its keysym.
     void open(Display* display, ::Window window);
     /// Frees the input context and method; before the window and the display go.
     void close();
