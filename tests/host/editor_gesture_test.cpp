@@ -4,10 +4,6 @@
 // blocks and no X connection behind.
 #include "allocation_counter.h"
 #include "gesture_ledger.h"
-#include "plugin_instance.h"
-#include "run_loop.h"
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
@@ -16,8 +12,8 @@
 #include <string>
 #include <vector>
 
-// Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include "x11_parent_window.h"
+// Last: it brings Xlib's macros.
+#include "host_editor_fixture.h"
 
 namespace {
 
@@ -35,19 +31,8 @@ struct Standard {
 constexpr std::array<Standard, 2> standards{
     {{"CLAP", QUORVIN_CLAP_FILE}, {"VST3", QUORVIN_VST3_BUNDLE}}};
 
-class EditorGestureTest : public ::testing::Test {
+class EditorGestureTest : public host_test::HostEditorTest {
 protected:
-    void SetUp() override {
-        display = test_support::open_display();
-        if (!display) GTEST_SKIP() << "no X display";
-    }
-    void TearDown() override {
-        if (!display) return;
-        for (::Window parent : parents)
-            XDestroyWindow(display, parent);
-        XCloseDisplay(display);
-    }
-
     std::unique_ptr<PluginInstance> create(const Standard& standard) {
         std::string error;
         module = open_module(standard.path, error);
@@ -62,47 +47,19 @@ protected:
         return instance;
     }
 
-    std::unique_ptr<EditorWindow> open(PluginInstance& instance) {
-        std::string error;
-        auto editor = instance.open_editor(
-            loop,
-            [this](uint32_t width, uint32_t height) {
-                parents.push_back(test_support::map_parent_window(display, width, height));
-                return static_cast<uintptr_t>(parents.back());
-            },
-            error);
-        EXPECT_NE(editor, nullptr) << error;
-        if (editor) loop.run_for(milliseconds(45));
-        return editor;
-    }
-
-    // One frame interval of the host: its run loop, a block of audio while active, and what
-    // the plug-in reported, collected as a host does between blocks.
+    // One frame interval of the host, what the plug-in reported going into the ledger.
     void host_step(PluginInstance& instance, bool active, milliseconds time = milliseconds(15)) {
-        loop.run_for(time);
-        if (active) {
-            std::vector<float> left(256), right(256);
-            float* outputs[2] = {left.data(), right.data()};
-            AudioBlock block;
-            block.output = outputs;
-            block.frames = 256;
-            instance.process(block);
-        }
-        for (const ReportedEdit& edit : instance.take_reported_edits())
+        for (const ReportedEdit& edit : frame_interval(instance, active, time))
             ledger.add(edit.kind, edit.id);
     }
 
-    void pointer(int type, int x, int y, bool held = false) {
-        test_support::send_pointer(display, test_support::first_child(display, parents.back()),
-                                   type, x, y, held);
-    }
     // A press on the Mix knob and a move past the drag threshold: the drag is held.
     void start_drag(PluginInstance& instance, bool active) {
         pointer(MotionNotify, mix_x, mix_y);
         host_step(instance, active);
         pointer(ButtonPress, mix_x, mix_y);
         host_step(instance, active);
-        pointer(MotionNotify, mix_x, mix_y - 10, true);
+        pointer(MotionNotify, mix_x, mix_y - 10, Button1, Button1Mask);
         host_step(instance, active);
         host_step(instance, active);
     }
@@ -120,16 +77,13 @@ protected:
                 if (active) {
                     ASSERT_TRUE(instance->activate(48000.0, 256));
                 }
-                auto editor = open(*instance);
+                auto editor = open_editor(*instance);
                 ASSERT_NE(editor, nullptr);
                 body(*instance, editor, active);
                 if (HasFatalFailure()) return;
             }
     }
 
-    Display* display = nullptr;
-    std::vector<::Window> parents;
-    RunLoop loop;
     std::unique_ptr<PluginModule> module;
     uint32_t mix = 0;
     GestureLedger ledger;
@@ -142,11 +96,11 @@ TEST_F(EditorGestureTest, AHeldDragOfTheMixKnobIsOneGestureForTheHost) {
             start_drag(instance, active);
             // Up 80 px over the first 40 frames, then held still for the rest of a second.
             for (int i = 1; i <= 67; ++i) {
-                if (i <= 40) pointer(MotionNotify, mix_x, mix_y - 10 - 2 * i, true);
+                if (i <= 40) pointer(MotionNotify, mix_x, mix_y - 10 - 2 * i, Button1, Button1Mask);
                 host_step(instance, active);
                 ASSERT_EQ(ledger.counts(mix).ends, 0) << "ended while held, at frame " << i;
             }
-            pointer(ButtonRelease, mix_x, mix_y - 90);
+            pointer(ButtonRelease, mix_x, mix_y - 90, Button1, Button1Mask);
             for (int i = 0; i < 15; ++i)
                 host_step(instance, active);
 
@@ -181,7 +135,7 @@ TEST_F(EditorGestureTest, ReopeningTheEditorLeavesNoBlockOfOursAndNoXConnection)
         auto instance = create(standard);
         ASSERT_NE(instance, nullptr);
         const auto cycle = [&] {
-            auto editor = open(*instance);
+            auto editor = open_editor(*instance);
             ASSERT_NE(editor, nullptr);
             editor.reset();
             ASSERT_EQ(loop.timer_count() + loop.fd_count(), 0u);

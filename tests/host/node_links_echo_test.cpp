@@ -3,11 +3,6 @@
 // CLAP: as the next block's input event). The real editor in a real window under Xvfb links and
 // unlinks nodes with the pointer; every link mask it writes, those past 2^24 that no float
 // holds included, stays as written, is saved as written, and is written once.
-#include "plugin_instance.h"
-#include "run_loop.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <iomanip>
@@ -15,8 +10,8 @@
 #include <string>
 #include <vector>
 
-// Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include "x11_parent_window.h"
+// Last: it brings Xlib's macros.
+#include "host_editor_fixture.h"
 
 namespace {
 
@@ -24,7 +19,6 @@ using namespace quorvin::host;
 using std::chrono::milliseconds;
 
 constexpr double links_max = 268435455.0; // one bit per pair of the eight nodes
-constexpr uint32_t block_frames = 256;
 
 struct Standard {
     const char* name;
@@ -76,19 +70,12 @@ std::vector<Action> actions() {
     return list;
 }
 
-class NodeLinksEchoTest : public ::testing::Test {
+class NodeLinksEchoTest : public host_test::HostEditorTest {
 protected:
-    void SetUp() override {
-        display = test_support::open_display();
-        if (!display) GTEST_SKIP() << "no X display";
-    }
     void TearDown() override {
-        editor.reset();
+        editor.reset(); // before the windows it lives in
         instance.reset();
-        if (!display) return;
-        for (::Window parent : parents)
-            XDestroyWindow(display, parent);
-        XCloseDisplay(display);
+        HostEditorTest::TearDown();
     }
 
     void start(const Standard& s) {
@@ -101,69 +88,48 @@ protected:
             if (info.name == "Node Links") links = info.id;
             if (info.name == "Nodes") node_count = info.id;
         }
-        ASSERT_TRUE(instance->activate(48000.0, block_frames));
+        ASSERT_TRUE(instance->activate(48000.0, 256));
         // Eight nodes: the host's own change, before the editor opens.
         ASSERT_TRUE(instance->set_param(node_count, s.plain_steps ? 8.0 : 1.0));
         instance->listen_to_reported_values([this](const ParamChange& change) {
             instance->set_param(change.id, static_cast<float>(change.value));
         });
-        editor = instance->open_editor(
-            loop,
-            [this](uint32_t width, uint32_t height) {
-                parents.push_back(test_support::map_parent_window(display, width, height));
-                return static_cast<uintptr_t>(parents.back());
-            },
-            error);
-        ASSERT_NE(editor, nullptr) << error;
+        editor = open_editor(*instance);
+        ASSERT_NE(editor, nullptr);
         steps(4);
         link_reports = 0;
     }
 
-    // Frames of the editor, each followed by a block of audio and the host collecting what
-    // the plug-in reported.
+    // Frames of the editor, each followed by a block of audio, counting the mask's writes.
     void steps(int count) {
-        for (int i = 0; i < count; ++i) {
-            loop.run_for(milliseconds(15));
-            std::vector<float> left(block_frames), right(block_frames);
-            float* outputs[2] = {left.data(), right.data()};
-            AudioBlock block;
-            block.output = outputs;
-            block.frames = block_frames;
-            instance->process(block);
-            for (const ReportedEdit& edit : instance->take_reported_edits())
+        for (int i = 0; i < count; ++i)
+            for (const ReportedEdit& edit : frame_interval(*instance, true))
                 link_reports += edit.kind == GestureLedger::Kind::Value && edit.id == links;
-        }
     }
 
-    void pointer(int type, Point at, unsigned button = Button1, unsigned held = 0) {
-        XEvent e = fw::gui::x11_host::pointer_event(
-            display, test_support::first_child(display, parents.back()), type, at.x, at.y, button,
-            held);
-        fw::gui::x11_host::send_event(display, e);
-        XSync(display, False);
+    // One pointer event, then a frame to see it.
+    void step_pointer(int type, Point at, unsigned button = Button1, unsigned held = 0) {
+        pointer(type, at.x, at.y, button, held);
         steps(1);
     }
 
     void perform(const Action& action) {
         const Point from = node(action.a);
-        pointer(MotionNotify, from);
+        step_pointer(MotionNotify, from);
         if (!action.drag) {
-            pointer(ButtonPress, from, Button3);
-            pointer(ButtonRelease, from, Button3, Button3Mask);
+            step_pointer(ButtonPress, from, Button3);
+            step_pointer(ButtonRelease, from, Button3, Button3Mask);
             return;
         }
-        pointer(ButtonPress, from);
+        step_pointer(ButtonPress, from);
         const Point to = node(action.b);
         for (int s = 1; s <= 6; ++s)
-            pointer(MotionNotify,
-                    {from.x + (to.x - from.x) * s / 6, from.y + (to.y - from.y) * s / 6}, Button1,
-                    Button1Mask);
-        pointer(ButtonRelease, to, Button1, Button1Mask);
+            step_pointer(MotionNotify,
+                         {from.x + (to.x - from.x) * s / 6, from.y + (to.y - from.y) * s / 6},
+                         Button1, Button1Mask);
+        step_pointer(ButtonRelease, to, Button1, Button1Mask);
     }
 
-    Display* display = nullptr;
-    std::vector<::Window> parents;
-    RunLoop loop;
     std::unique_ptr<PluginModule> module;
     std::unique_ptr<PluginInstance> instance;
     std::unique_ptr<EditorWindow> editor;
