@@ -709,6 +709,83 @@ void check_hidden(CheckReport& report, const Standard& s) {
     FreeLibrary(probe_library);
 }
 
+// ---- The save dialog's text editing ---------------------------------------------------------
+
+// One press and release of `key` through the real keyboard, with Ctrl held when `ctrl`.
+void send_key(WORD key, bool ctrl = false) {
+    std::vector<INPUT> inputs;
+    const auto add = [&](WORD vk, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    if (ctrl) add(VK_CONTROL, false);
+    add(key, false);
+    add(key, true);
+    if (ctrl) add(VK_CONTROL, true);
+    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+    pump(60ms);
+}
+
+void send_click(HWND over, int x, int y) {
+    send_mouse(0, over, x, y);
+    pump(40ms);
+    send_mouse(MOUSEEVENTF_LEFTDOWN, over, x, y);
+    pump(40ms);
+    send_mouse(MOUSEEVENTF_LEFTUP, over, x, y);
+    pump(80ms);
+}
+
+// The save dialog opened a second time takes undo, select-all, the clipboard and redo as a fresh
+// field, and saves what they leave: "hello" typed and cancelled, then in the new opening Ctrl+Z,
+// "a", Ctrl+A, Ctrl+C, End, Ctrl+V, Ctrl+Z, Ctrl+Y and "b" leave "aab". Positions are the
+// editor's layout at its defaults.
+void check_save_dialog_editing(CheckReport& report, const Standard& s) {
+    std::unique_ptr<PluginModule> module;
+    std::string error;
+    auto instance = create_instance(s, error, module);
+    if (!report.expect(instance != nullptr, with_label(s, "the plug-in loads"), error)) return;
+    RunLoop loop;
+    HostWindow host;
+    auto editor = instance->open_editor(loop, host.maker(), error);
+    if (!report.expect(editor != nullptr, with_label(s, "the editor opens"), error)) return;
+    const HWND child = host.editor();
+    pump(300ms);
+    const auto open_dialog = [&] {
+        send_click(child, 744, 42); // the preset selector
+        send_click(child, 610, 70); // "+ Save Preset"
+    };
+    open_dialog();
+    for (WORD key : {'H', 'E', 'L', 'L', 'O'})
+        send_key(key);
+    send_click(child, 352, 338); // Cancel
+    open_dialog();
+    send_key('Z', true);
+    send_key('A');
+    send_key('A', true);
+    send_key('C', true);
+    send_key(VK_END);
+    send_key('V', true);
+    send_key('Z', true);
+    send_key('Y', true);
+    send_key('B');
+    send_click(child, 551, 338); // Save
+    pump(100ms);
+    editor.reset();
+
+    const wchar_t* roaming = _wgetenv(L"APPDATA");
+    const std::wstring file = std::wstring(roaming ? roaming : L"") +
+                              L"\\Corvalent & Quill\\Quorvin\\Presets\\aab.quorvin";
+    const bool saved = GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+    report.expect(saved,
+                  with_label(s, "undo, the clipboard and redo in a reopened save dialog edit "
+                                "its name as typed"),
+                  "no aab.quorvin in the roaming presets folder");
+    DeleteFileW(file.c_str()); // the browser pictures later show no user presets
+}
+
 // ---- Native messages into input events, as X11 events become them -----------------------------
 
 // The messages that report `action` to the editor's window, the way Windows delivers them (the
@@ -920,6 +997,8 @@ int main(int argc, char** argv) {
             lap("nodes pictures");
             keep_pages_pictures(report, s, out_folder);
             lap("pages pictures");
+            check_save_dialog_editing(report, s);
+            lap("save dialog");
         }
         check_teardown(report, s);
         lap("teardown");
