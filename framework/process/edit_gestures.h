@@ -3,7 +3,9 @@
 // user's hand. An editor sets a parameter every frame while a drag is held (the pointer standing
 // still too) and knows nothing of gestures; EditGestures turns each run of sets of one parameter
 // into one gesture: it opens at the first set and ends once no set of that parameter has come for
-// `idle` (a few frames), checked on the editor's timer.
+// `idle` (a few frames), checked after each tick of the editor's timer. A tick whose frame set the
+// parameter never ends its gesture, however long the frame took: a slow frame (a busy machine, a
+// software renderer) must not split a held drag into several gestures.
 //
 // Main thread only. No allocation after construction.
 #pragma once
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace fw {
 
@@ -31,19 +34,25 @@ public:
         if (index >= count_) return false;
         Slot& slot = slots_[index];
         slot.last_set = clock_();
+        slot.set_since_check = true;
         if (slot.open) return false;
         slot.open = true;
         ++open_count_;
         return true;
     }
 
-    // Ends, in index order, every gesture whose last set is `idle` old or older.
+    // After a timer tick: ends, in index order, every gesture not set since the last call whose
+    // last set is `idle` old or older.
     template <class End>
     void end_idle(End&& end) {
         if (open_count_ == 0) return;
         const int64_t now = clock_();
-        for (std::size_t i = 0; i < count_; ++i)
-            if (slots_[i].open && now - slots_[i].last_set >= idle_ns_) close(i, end);
+        for (std::size_t i = 0; i < count_; ++i) {
+            Slot& slot = slots_[i];
+            if (!slot.open) continue;
+            if (std::exchange(slot.set_since_check, false)) continue;
+            if (now - slot.last_set >= idle_ns_) close(i, end);
+        }
     }
 
     // Ends every open gesture, in index order.
@@ -59,6 +68,7 @@ public:
 private:
     struct Slot {
         bool open = false;
+        bool set_since_check = false;
         int64_t last_set = 0;
     };
 

@@ -16,7 +16,7 @@ int64_t fake_clock() {
 constexpr int64_t ms = 1'000'000;
 
 // One step of a run: at `at_ms`, a set of parameter `index`, the editor's timer, or the window
-// closing.
+// closing. A set is made by a frame, and the tick that ran the frame comes after it.
 struct Step {
     enum Kind { Set, Tick, Close } kind;
     int64_t at_ms;
@@ -72,14 +72,30 @@ TEST(EditGestures, EachRunOfSetsIsOneGestureEndedOnTheTimerOnceTheSetsStop) {
          "b0@0 e0@130"},
         {"a click: one set", {{S::Set, 0, 1}, {S::Tick, 99}, {S::Tick, 100}}, "b1@0 e1@100"},
         {"sets resumed after the end begin a new gesture",
-         {{S::Set, 0}, {S::Tick, 100}, {S::Set, 101}, {S::Tick, 201}},
+         {{S::Set, 0}, {S::Tick, 0}, {S::Tick, 100}, {S::Set, 101}, {S::Tick, 101}, {S::Tick, 201}},
          "b0@0 e0@100 b0@101 e0@201"},
         {"a late timer: a set just before the tick keeps the gesture",
          {{S::Set, 0}, {S::Set, 250}, {S::Tick, 250}, {S::Tick, 349}, {S::Tick, 350}},
          "b0@0 e0@350"},
         {"parameters keep their own times, and end in index order",
-         {{S::Set, 0, 2}, {S::Set, 50, 0}, {S::Set, 60, 2}, {S::Tick, 150}, {S::Tick, 400}},
+         {{S::Set, 0, 2},
+          {S::Tick, 0},
+          {S::Set, 50, 0},
+          {S::Tick, 50},
+          {S::Set, 60, 2},
+          {S::Tick, 60},
+          {S::Tick, 150},
+          {S::Tick, 400}},
          "b2@0 b0@50 e0@150 e2@400"},
+        {"slow frames that set keep the gesture, however long they took",
+         {{S::Set, 0},
+          {S::Tick, 0},
+          {S::Set, 15},
+          {S::Tick, 250},
+          {S::Set, 265},
+          {S::Tick, 400},
+          {S::Tick, 420}},
+         "b0@0 e0@420"},
         {"closing ends every open gesture at once",
          {{S::Set, 0, 1}, {S::Set, 5, 0}, {S::Close, 10}, {S::Tick, 500}},
          "b1@0 b0@5 e0@10 e1@10"},
