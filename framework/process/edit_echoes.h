@@ -107,7 +107,7 @@ private:
         std::atomic<uint64_t> value{0}; // the reported double's bits, exact
         std::atomic<int64_t> time{0};
     };
-    // Read on the audio thread: a lock inside the atomic would break its promise.
+    // Read on the audio thread, so the 64-bit value must not hide a lock.
     static_assert(std::atomic<uint64_t>::is_always_lock_free);
     struct Slot {
         Entry ring[depth];
