@@ -32,6 +32,15 @@ void InputQueue::install_key_map(ImGuiIO& io) {
     io.KeyMap[ImGuiKey_Z] = int(Key::Z);
 }
 
+// Dear ImGui's text fields take Ctrl+Shift+Z as redo only in their macOS mode, and Ctrl+Y
+// elsewhere: while a field is edited, Ctrl+Shift+Z is handed over as Ctrl+Y, Shift hidden
+// until Z is let go.
+bool InputQueue::is_shift_redo(const InputEvent& e, const ImGuiIO& io) const {
+    if (e.key != Key::Z) return false;
+    if (redo_held_) return true;
+    return e.down && io.WantTextInput && io.KeyCtrl && shift_ && !io.KeyAlt && !io.KeySuper;
+}
+
 void InputQueue::apply(ImGuiIO& io) {
     // Wheel motion is a per-frame delta; it starts from zero every frame.
     io.MouseWheel = 0.0f;
@@ -62,11 +71,18 @@ void InputQueue::apply(ImGuiIO& io) {
             io.MouseWheel += e.y;
             break;
         case InputEvent::Kind::Key: {
-            const auto k = std::size_t(e.key);
-            if (k == 0 || k >= key_changed.size() || io.KeysDown[k] == e.down) break;
-            if (key_changed[k]) goto done;
-            key_changed[k] = true;
-            io.KeysDown[k] = e.down;
+            const bool redo = is_shift_redo(e, io);
+            const auto k = std::size_t(redo ? Key::Y : e.key);
+            if (k == 0 || k >= key_changed.size()) break;
+            if (io.KeysDown[k] != e.down) {
+                if (key_changed[k]) goto done;
+                key_changed[k] = true;
+                io.KeysDown[k] = e.down;
+            }
+            if (redo) {
+                redo_held_ = e.down;
+                io.KeyShift = shift_ && !redo_held_;
+            }
             break;
         }
         case InputEvent::Kind::Text:
@@ -74,7 +90,8 @@ void InputQueue::apply(ImGuiIO& io) {
             break;
         case InputEvent::Kind::Modifiers:
             io.KeyCtrl = e.modifiers.ctrl;
-            io.KeyShift = e.modifiers.shift;
+            shift_ = e.modifiers.shift;
+            io.KeyShift = shift_ && !redo_held_;
             io.KeyAlt = e.modifiers.alt;
             io.KeySuper = e.modifiers.super;
             break;

@@ -139,7 +139,11 @@ public:
     static void install_key_map(ImGuiIO& io);
 
 private:
+    bool is_shift_redo(const InputEvent& e, const ImGuiIO& io) const;
+
     std::vector<InputEvent> events_;
+    bool shift_ = false;     // as the platform reports it
+    bool redo_held_ = false; // Ctrl+Shift+Z, handed to ImGui as Ctrl+Y
 };
 
 } // namespace fw::gui

@@ -97,5 +97,44 @@ TEST(GuiInput, KeyboardIsWantedOnlyWhileATextFieldIsBeingEdited) {
     EXPECT_FALSE(h.context().wants_keyboard());
 }
 
+// ImGui redoes with Ctrl+Shift+Z only in its macOS mode; the editor takes it as redo everywhere.
+TEST(GuiInput, CtrlShiftZRedoesInATextField) {
+    std::string text(32, '\0');
+    bool shift_seen = false;
+    auto editor = make_test_editor([&](Context&, ParamSetter&) {
+        shift_seen = ImGui::GetIO().KeyShift;
+        in_window([&] {
+            ImGui::SetCursorScreenPos(ImVec2(10, 10));
+            ImGui::SetNextItemWidth(200);
+            ImGui::InputText("##name", text.data(), text.size());
+        });
+    });
+    Harness h(*editor);
+    h.run_frame();
+    h.click(20, 15);
+    h.type("Warm");
+    h.run_frame();
+    const auto press = [&](Modifiers m, Key k) {
+        h.set_modifiers(m);
+        h.key(k, true);
+        h.key(k, false);
+        h.set_modifiers({});
+        h.run_frames(2);
+    };
+    press({.ctrl = true}, Key::Z);
+    ASSERT_STRNE(text.c_str(), "Warm") << "undone";
+    press({.ctrl = true, .shift = true}, Key::Z);
+    EXPECT_STREQ(text.c_str(), "Warm");
+
+    // With Z let go and Shift still held, the field sees Shift again.
+    h.set_modifiers({.ctrl = true, .shift = true});
+    h.key(Key::Z, true);
+    h.run_frame();
+    EXPECT_FALSE(shift_seen);
+    h.key(Key::Z, false);
+    h.run_frame();
+    EXPECT_TRUE(shift_seen);
+}
+
 } // namespace
 } // namespace fw::gui
