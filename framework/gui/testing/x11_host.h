@@ -5,14 +5,20 @@
 // and the window's picture. Include it last: Xlib's macros (None, Bool, Status) would break
 // headers that come after it.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 namespace fw::gui::x11_host {
 
@@ -159,6 +165,149 @@ inline std::vector<unsigned char> capture_rgb(Display* display, ::Window window,
         }
     XDestroyImage(image);
     return rgb;
+}
+
+// Another program holding the CLIPBOARD selection: a client with a connection and a window of
+// its own, which answers requests on a thread of its own, so an editor that waits for the text on
+// the test's thread gets its answer. Xlib (1.8 on) makes itself safe for threads on its own.
+class ClipboardOwner {
+public:
+    // What a request for the text gets: a property of `type` and `format` holding `bytes`, or,
+    // when `type` is empty, no property (a refusal). `on_request` runs on the owner's thread
+    // before the answer; `answer` false leaves the request unanswered.
+    struct Answer {
+        std::string type = "UTF8_STRING";
+        int format = 8;
+        std::string bytes{};
+        bool answer = true;
+        std::function<void(Display*)> on_request{};
+    };
+
+    explicit ClipboardOwner(Answer answer) : answer_(std::move(answer)) {
+        display_ = open_display();
+        if (!display_) return;
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+        clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+        targets_ = XInternAtom(display_, "TARGETS", False);
+        type_ = answer_.type.empty() ? 0 : XInternAtom(display_, answer_.type.c_str(), False);
+        XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+        XSync(display_, False);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~ClipboardOwner() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (!display_) return;
+        XDestroyWindow(display_, window_);
+        XCloseDisplay(display_);
+    }
+    ClipboardOwner(const ClipboardOwner&) = delete;
+    ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+
+    bool owns() const { return display_ && !lost_; }
+    int requests() const { return requests_; }
+
+private:
+    void serve() {
+        while (!stop_) {
+            while (XPending(display_) > 0) {
+                XEvent e;
+                XNextEvent(display_, &e);
+                if (e.type == SelectionClear) lost_ = true;
+                if (e.type == SelectionRequest) answer(e.xselectionrequest);
+            }
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            poll(&connection, 1, 10);
+        }
+    }
+    void answer(const XSelectionRequestEvent& request) {
+        ++requests_;
+        if (answer_.on_request) answer_.on_request(display_);
+        if (!answer_.answer) return;
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        reply.xselection.property = None;
+        if (request.target == targets_ && type_) {
+            const Atom offered[] = {targets_, type_};
+            XChangeProperty(display_, request.requestor, request.property, XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(offered), 2);
+            reply.xselection.property = request.property;
+        } else if (type_) {
+            // Xlib takes 32-bit values as longs.
+            const int unit = answer_.format == 32 ? int(sizeof(long)) : answer_.format / 8;
+            XChangeProperty(display_, request.requestor, request.property, type_, answer_.format,
+                            PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(answer_.bytes.data()),
+                            int(answer_.bytes.size()) / unit);
+            reply.xselection.property = request.property;
+        }
+        XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+        XFlush(display_);
+    }
+
+    Answer answer_;
+    Display* display_ = nullptr;
+    ::Window window_ = 0;
+    Atom clipboard_ = 0;
+    Atom targets_ = 0;
+    Atom type_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> lost_{false};
+    std::atomic<int> requests_{0};
+};
+
+// A property's type name and bytes (8-bit) or values (32-bit, one long each).
+struct SelectionText {
+    std::string type;
+    std::string bytes;
+    std::vector<unsigned long> values;
+};
+
+// Asks the CLIPBOARD's owner for it as `target`, into a property of `window`, as another program
+// pastes. `pump` runs between looks for the answer (the owner's event loop, when it runs on this
+// thread). Empty when the owner refuses or does not answer within `tries` looks.
+inline std::optional<SelectionText> request_clipboard(Display* display, ::Window window,
+                                                      const char* target,
+                                                      const std::function<void()>& pump,
+                                                      int tries = 50) {
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom property = XInternAtom(display, "X11_HOST_PASTE", False);
+    XConvertSelection(display, clipboard, XInternAtom(display, target, False), property, window,
+                      CurrentTime);
+    XSync(display, False);
+    for (int i = 0; i < tries; ++i) {
+        XEvent e;
+        if (!XCheckTypedWindowEvent(display, window, SelectionNotify, &e)) {
+            pump();
+            XSync(display, False);
+            continue;
+        }
+        if (e.xselection.property == None) return std::nullopt;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type,
+                               &format, &count, &after, &data) != Success)
+            return std::nullopt;
+        SelectionText text;
+        if (char* name = type ? XGetAtomName(display, type) : nullptr) {
+            text.type = name;
+            XFree(name);
+        }
+        if (format == 8) text.bytes.assign(reinterpret_cast<const char*>(data), count);
+        if (format == 32)
+            text.values.assign(reinterpret_cast<const unsigned long*>(data),
+                               reinterpret_cast<const unsigned long*>(data) + count);
+        if (data) XFree(data);
+        return text;
+    }
+    return std::nullopt;
 }
 
 } // namespace fw::gui::x11_host

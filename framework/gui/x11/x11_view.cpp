@@ -4,6 +4,7 @@
 
 #include "framework/gui/opengl_renderer.h"
 #include "framework/gui/presented_frame.h"
+#include "framework/gui/x11/x11_clipboard.h"
 #include "framework/gui/x11/x11_error_trap.h"
 #include "framework/gui/x11/x11_input.h"
 #include "framework/gui/x11/x11_visibility.h"
@@ -106,6 +107,7 @@ struct EditorView::Impl {
     uint64_t presented_count = 0;
     X11Visibility visibility;
     X11Keyboard keyboard;
+    X11Clipboard clipboard;
     std::array<Cursor, ImGuiMouseCursor_COUNT> cursors{};
     int shown_cursor = -1;
     bool keys_selected = false;
@@ -221,6 +223,7 @@ struct EditorView::Impl {
             XNextEvent(display, &event);
             visibility.observe(event); // the host's windows' events too
             if (keyboard.consume(event)) continue;
+            if (clipboard.consume(event)) continue;
             if (event.xany.window != window) continue;
             // Input, an expose, a resize or a mapping: the next frame goes on screen.
             presented.invalidate();
@@ -305,6 +308,7 @@ std::unique_ptr<EditorView> EditorView::open(const Editor& editor, ParentWindow 
     impl->visibility.watch(impl->display, impl->window);
     impl->keyboard.open(impl->display, impl->window);
     impl->session = editor.start_session();
+    impl->clipboard.open(impl->display, impl->window, impl->session->context());
     impl->state = editor.state();
     impl->state->set_open(true);
     return std::unique_ptr<EditorView>(new EditorView(std::move(impl)));
