@@ -4,10 +4,10 @@
 // Run in the sanitizer build too.
 #include "editor/memory_slots.h"
 #include "editor/save_dialog.h"
-#include "presets/presets.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 // Last: it brings Xlib's macros.
@@ -55,11 +55,7 @@ TEST_F(ClipboardX11Test, AnotherProgramsTextBeyondLatin1IsPastedAndSavedExactly)
     EXPECT_EQ(dialog().name, name);
 
     click_text("Save");
-    const auto file = app_data / "Presets" / (name + ".quorvin");
-    ASSERT_TRUE(std::filesystem::exists(file));
-    const auto saved = quorvin::presets::load_user_preset(file);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved.value().name, name);
+    expect_saved_as(name);
 }
 
 TEST_F(ClipboardX11Test, ANameCopiedInTheEditorIsPastedByAnotherProgram) {

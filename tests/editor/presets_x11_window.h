@@ -4,6 +4,7 @@
 // removed after it, so that saves and listings never touch the user's presets.
 
 #include "editor/preset_browser.h"
+#include "presets/presets.h"
 
 #include <filesystem>
 #include <optional>
@@ -39,6 +40,15 @@ protected:
     void click(WindowPoint at) {
         EditorX11Window::click(at);
         frames(1); // a list opened by the click shows a frame later
+    }
+
+    // The preset saved as `name` is there, and its file holds the name exactly.
+    void expect_saved_as(const std::string& name) {
+        const auto file = app_data / "Presets" / (name + ".quorvin");
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        const auto saved = quorvin::presets::load_user_preset(file);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved.value().name, name);
     }
 
     std::filesystem::path app_data;

@@ -86,11 +86,7 @@ TEST_P(TypedNameX11Test, ANameTypedAcrossLayoutSwitchesIsSavedExactly) {
     EXPECT_EQ(dialog->name, name) << "the field keeps every character, drawn or not";
 
     click_text("Save");
-    const auto file = app_data / "Presets" / (name + ".quorvin");
-    ASSERT_TRUE(std::filesystem::exists(file));
-    const auto saved = quorvin::presets::load_user_preset(file);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved.value().name, name);
+    expect_saved_as(name);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace fw::gui {
@@ -68,15 +70,22 @@ TEST(GuiInput, WheelModifiersAndLeavingTheWindow) {
     EXPECT_FALSE(seen.mouse_valid);
 }
 
-TEST(GuiInput, KeyboardIsWantedOnlyWhileATextFieldIsBeingEdited) {
-    std::string text(32, '\0');
-    auto editor = make_test_editor([&](Context&, ParamSetter&) {
+// An editor of one text field at (10, 10), 200 wide, editing `text`; `each_frame` runs first.
+std::unique_ptr<Editor> text_field_editor(
+    std::string& text, std::function<void()> each_frame = [] {}) {
+    return make_test_editor([&text, each_frame](Context&, ParamSetter&) {
+        each_frame();
         in_window([&] {
             ImGui::SetCursorScreenPos(ImVec2(10, 10));
             ImGui::SetNextItemWidth(200);
             ImGui::InputText("##name", text.data(), text.size());
         });
     });
+}
+
+TEST(GuiInput, KeyboardIsWantedOnlyWhileATextFieldIsBeingEdited) {
+    std::string text(32, '\0');
+    auto editor = text_field_editor(text);
     Harness h(*editor);
     h.run_frame();
     EXPECT_FALSE(h.context().wants_keyboard()) << "keys go on to the host";
@@ -101,14 +110,7 @@ TEST(GuiInput, KeyboardIsWantedOnlyWhileATextFieldIsBeingEdited) {
 TEST(GuiInput, CtrlShiftZRedoesInATextField) {
     std::string text(32, '\0');
     bool shift_seen = false;
-    auto editor = make_test_editor([&](Context&, ParamSetter&) {
-        shift_seen = ImGui::GetIO().KeyShift;
-        in_window([&] {
-            ImGui::SetCursorScreenPos(ImVec2(10, 10));
-            ImGui::SetNextItemWidth(200);
-            ImGui::InputText("##name", text.data(), text.size());
-        });
-    });
+    auto editor = text_field_editor(text, [&] { shift_seen = ImGui::GetIO().KeyShift; });
     Harness h(*editor);
     h.run_frame();
     h.click(20, 15);
