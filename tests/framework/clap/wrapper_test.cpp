@@ -257,7 +257,8 @@ int64_t fake_clock() {
 }
 
 // One step of the main thread or the host: at `at_ms`, an editor's set, its timer, its window
-// closing, or the host collecting output events (taking at most `accept`, negative: any).
+// closing, or the host collecting output events (taking at most `accept`, negative: any). A set is
+// made by a frame, and the tick that ran the frame comes after it.
 struct EditStep {
     enum Kind { Set, Tick, Close, Flush } kind;
     int64_t at_ms = 0;
@@ -301,7 +302,7 @@ std::string replay_edits(const std::vector<EditStep>& steps) {
                 log += e.param_id == gain_id ? " gain " : " drive ";
                 log += e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? "b"
                        : e.type == CLAP_EVENT_PARAM_GESTURE_END ? "e"
-                                                                 : std::to_string(e.value);
+                                                                : std::to_string(e.value);
             }
             break;
         }
@@ -328,16 +329,18 @@ TEST(ParamBridgeGestures, EachFlushCarriesTheGesturesAroundItsValuesInOrder) {
           {S::Flush}},
          " gain b gain 0.250000 | gain 0.500000 | | gain e"},
         {"a click collected after it ended: one whole gesture",
-         {{S::Set, 0, "gain", 0.25}, {S::Tick, 100}, {S::Flush}},
+         {{S::Set, 0, "gain", 0.25}, {S::Tick, 0}, {S::Tick, 100}, {S::Flush}},
          " gain b gain 0.250000 gain e"},
         {"sets between two flushes come as the latest value, inside their gesture",
          {{S::Set, 0, "gain", 0.25}, {S::Set, 15, "gain", 0.5}, {S::Flush}},
          " gain b gain 0.500000"},
         {"a new gesture before the host heard the old one end",
          {{S::Set, 0, "gain", 0.25},
+          {S::Tick, 0},
           {S::Flush},
           {S::Tick, 100},
           {S::Set, 101, "gain", 0.5},
+          {S::Tick, 101},
           {S::Flush},
           {S::Tick, 300},
           {S::Flush}},
@@ -347,6 +350,7 @@ TEST(ParamBridgeGestures, EachFlushCarriesTheGesturesAroundItsValuesInOrder) {
          " gain b gain 0.250000 gain e drive b drive 0.500000 drive e"},
         {"what the host refuses follows, in order, at the next flushes",
          {{S::Set, 0, "gain", 0.25},
+          {S::Tick, 0},
           {S::Flush, 0, "", 0.0, 1},
           {S::Flush, 0, "", 0.0, 0},
           {S::Tick, 100},
