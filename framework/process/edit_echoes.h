@@ -77,11 +77,15 @@ public:
         Slot& slot = slots_[index];
         std::atomic<uint32_t>& settled_on_path = slot.settled[static_cast<int>(path)];
         const uint32_t latest = slot.latest.load(std::memory_order_acquire);
+        if (latest == 0) return value; // the editor reported nothing yet
         const uint32_t settled = settled_on_path.load(std::memory_order_relaxed);
-        if (latest == settled) return value;
         const uint32_t wanted = as_float_bits(value);
         const int64_t now = clock_();
-        const uint32_t oldest = latest - settled > depth ? latest - depth + 1 : settled + 1;
+        // Once the latest is heard back, a host that echoes it again (or sends its own rounded
+        // copy on) still gets the editor's exact value.
+        const uint32_t oldest = latest == settled          ? latest
+                                : latest - settled > depth ? latest - depth + 1
+                                                           : settled + 1;
         for (uint32_t seq = oldest; seq - oldest <= latest - oldest; ++seq) {
             const Entry& e = slot.ring[seq % depth];
             if (e.seq.load(std::memory_order_acquire) != seq) continue;
