@@ -45,7 +45,20 @@ std::size_t max_request_bytes(Display* display) {
     return std::size_t(units) * 4 - 1024;
 }
 
+// The clipboards of the process's open editor windows, on the GUI thread. When one of them owns
+// the selection, another reads its text directly: a request would wait for an answer that only
+// this same thread can give.
+std::vector<const X11Clipboard*>& open_clipboards() {
+    static std::vector<const X11Clipboard*> clipboards;
+    return clipboards;
+}
+
 } // namespace
+
+X11Clipboard::~X11Clipboard() {
+    auto& clipboards = open_clipboards();
+    std::erase(clipboards, this);
+}
 
 void X11Clipboard::open(Display* display, ::Window window, Context& context) {
     display_ = display;
@@ -61,6 +74,7 @@ void X11Clipboard::open(Display* display, ::Window window, Context& context) {
     text_ = atoms[3];
     incr_ = atoms[4];
     paste_property_ = atoms[5];
+    open_clipboards().push_back(this);
 
     Context::Current current(context);
     ImGuiIO& io = ImGui::GetIO();
@@ -82,11 +96,12 @@ void X11Clipboard::copy(std::string_view text) {
 const std::string& X11Clipboard::paste() {
     pasted_.clear();
     const ::Window owner = XGetSelectionOwner(display_, clipboard_);
-    if (owner == window_) {
-        pasted_ = copied_;
-        return pasted_;
-    }
     if (owner == None) return pasted_;
+    for (const X11Clipboard* ours : open_clipboards())
+        if (ours->window_ == owner) {
+            pasted_ = ours->copied_;
+            return pasted_;
+        }
     // An answer to an earlier paste that gave up must not be taken for this one's.
     XEvent stale;
     while (XCheckTypedWindowEvent(display_, window_, SelectionNotify, &stale)) {

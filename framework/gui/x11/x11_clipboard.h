@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fw::gui {
 
@@ -20,6 +21,11 @@ public:
     static constexpr std::chrono::milliseconds answer_timeout{150};
     /// The most a paste reads; a longer text is cut there.
     static constexpr std::size_t max_paste_bytes = std::size_t(1) << 20;
+
+    X11Clipboard() = default;
+    ~X11Clipboard();
+    X11Clipboard(const X11Clipboard&) = delete;
+    X11Clipboard& operator=(const X11Clipboard&) = delete;
 
     /// Serves the text fields of `context` from `window`'s selection.
     void open(Display* display, ::Window window, Context& context);

@@ -112,6 +112,27 @@ TEST_F(X11ClipboardTest, EventsThatComeDuringAPasteAreKept) {
     XDestroyWindow(display, other_window);
 }
 
+// Two editor windows of one process, each with its connection, both read on this one thread:
+// one pastes what the other copied.
+TEST_F(X11ClipboardTest, AnotherWindowOfTheProcessPastesWhatThisOneCopied) {
+    Display* second_display = x11_host::open_display();
+    const ::Window second_window =
+        XCreateSimpleWindow(second_display, DefaultRootWindow(second_display), 0, 0, 1, 1, 0, 0, 0);
+    Context second_context{FontConfig{}};
+    {
+        X11Clipboard second;
+        second.open(second_display, second_window, second_context);
+        clipboard.copy("Warm 日本 €");
+        EXPECT_EQ(second.paste(), "Warm 日本 €");
+        second.copy("Dark");
+        EXPECT_EQ(clipboard.paste(), "Dark");
+    }
+    XDestroyWindow(second_display, second_window);
+    XCloseDisplay(second_display);
+    XSync(display, False);
+    EXPECT_EQ(clipboard.paste(), "") << "the closed window's text went with it";
+}
+
 class X11ClipboardOwnerTest : public X11ClipboardTest {
 protected:
     void SetUp() override {
