@@ -115,7 +115,8 @@ TEST(DropDownLists, AnEntryTakesAClickAcrossTheListsWholeInnerWidth) {
             f.h->click(x, f.entry.y);
             f.h->run_frame();
             EXPECT_NE(param.index(), before) << "the entry took the click";
-            if (!f.h->setter().calls.empty()) EXPECT_EQ(f.h->setter().calls.back().param, &param);
+            ASSERT_FALSE(f.h->setter().calls.empty());
+            EXPECT_EQ(f.h->setter().calls.back().param, &param);
         }
     }
 }
