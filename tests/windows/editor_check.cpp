@@ -245,12 +245,22 @@ std::unique_ptr<PluginInstance> create_instance(const Standard& s, std::string& 
 
 // ---- The plug-in's own editor ----------------------------------------------------------------
 
+// The plug-in through `s`, or none, with the reason reported under `what`.
+std::unique_ptr<PluginInstance> load_plugin(CheckReport& report, const Standard& s,
+                                            std::unique_ptr<PluginModule>& module,
+                                            const char* what = "the plug-in loads") {
+    std::string error;
+    auto instance = create_instance(s, error, module);
+    report.expect(instance != nullptr, with_label(s, what), error);
+    return instance;
+}
+
 void check_picture(CheckReport& report, const Standard& s, const std::string& out_folder,
                    const std::optional<Picture>& reference) {
     std::unique_ptr<PluginModule> module;
+    auto instance = load_plugin(report, s, module);
+    if (!instance) return;
     std::string error;
-    auto instance = create_instance(s, error, module);
-    if (!report.expect(instance != nullptr, with_label(s, "the plug-in loads"), error)) return;
 
     const std::string png = out_folder + "/editor-windows-" +
                             (s.label == "CLAP" ? std::string("clap") : std::string("vst3")) +
@@ -302,9 +312,9 @@ void check_picture(CheckReport& report, const Standard& s, const std::string& ou
 
 void check_teardown(CheckReport& report, const Standard& s) {
     std::unique_ptr<PluginModule> module;
+    auto instance = load_plugin(report, s, module);
+    if (!instance) return;
     std::string error;
-    auto instance = create_instance(s, error, module);
-    if (!report.expect(instance != nullptr, with_label(s, "the plug-in loads"), error)) return;
     RunLoop loop;
 
     {
@@ -558,18 +568,9 @@ std::optional<double> last_reported(const std::vector<ParamChange>& changes, con
     return value;
 }
 
-// The probe plug-in through `s`, or none, with the reason reported.
-std::unique_ptr<PluginInstance> load_probe(CheckReport& report, const Standard& s,
-                                           std::unique_ptr<PluginModule>& module) {
-    std::string error;
-    auto instance = create_instance(s, error, module);
-    report.expect(instance != nullptr, with_label(s, "the probe plug-in loads"), error);
-    return instance;
-}
-
 void check_input(CheckReport& report, const Standard& s) {
     std::unique_ptr<PluginModule> module;
-    auto instance = load_probe(report, s, module);
+    auto instance = load_plugin(report, s, module, "the probe plug-in loads");
     if (!instance) return;
     std::string error;
     const auto params = instance->params();
@@ -673,7 +674,7 @@ void check_input(CheckReport& report, const Standard& s) {
 // until the window is shown or restored, and then draws at once.
 void check_hidden(CheckReport& report, const Standard& s) {
     std::unique_ptr<PluginModule> module;
-    auto instance = load_probe(report, s, module);
+    auto instance = load_plugin(report, s, module, "the probe plug-in loads");
     if (!instance) return;
     HMODULE probe_library = LoadLibraryA(s.path.c_str()); // the module loaded above, once more
     using FrameCount = int (*)();
@@ -744,9 +745,9 @@ void send_click(HWND over, int x, int y) {
 // editor's layout at its defaults.
 void check_save_dialog_editing(CheckReport& report, const Standard& s) {
     std::unique_ptr<PluginModule> module;
+    auto instance = load_plugin(report, s, module);
+    if (!instance) return;
     std::string error;
-    auto instance = create_instance(s, error, module);
-    if (!report.expect(instance != nullptr, with_label(s, "the plug-in loads"), error)) return;
     RunLoop loop;
     HostWindow host;
     auto editor = instance->open_editor(loop, host.maker(), error);
@@ -890,10 +891,9 @@ bool keep_scene_picture(CheckReport& report, const Standard& s,
                         const std::vector<Setting>& settings, const std::string& png,
                         const std::string& what, const std::vector<ScreenshotStep>& steps = {}) {
     std::unique_ptr<PluginModule> module;
+    auto instance = load_plugin(report, s, module);
+    if (!instance) return false;
     std::string error;
-    auto instance = create_instance(s, error, module);
-    if (!report.expect(instance != nullptr, with_label(s, "the plug-in loads"), error))
-        return false;
     bool set = true;
     for (const Setting& setting : settings)
         set = instance->set_param(fw::param_hash(setting.id), setting.plain) && set;
