@@ -45,27 +45,15 @@ std::size_t max_request_bytes(Display* display) {
     return std::size_t(units) * 4 - 1024;
 }
 
-// The clipboards of the process's open editor windows, on the GUI thread. When one of them owns
-// the selection, another reads its text directly: a request would wait for an answer that only
-// this same thread can give.
-std::vector<const X11Clipboard*>& open_clipboards() {
-    static std::vector<const X11Clipboard*> clipboards;
-    return clipboards;
-}
-
 } // namespace
-
-X11Clipboard::~X11Clipboard() {
-    auto& clipboards = open_clipboards();
-    std::erase(clipboards, this);
-}
 
 void X11Clipboard::open(Display* display, ::Window window, Context& context) {
     display_ = display;
     window_ = window;
-    char* names[] = {const_cast<char*>("CLIPBOARD"),   const_cast<char*>("TARGETS"),
-                     const_cast<char*>("UTF8_STRING"), const_cast<char*>("TEXT"),
-                     const_cast<char*>("INCR"),        const_cast<char*>("FW_GUI_PASTE")};
+    char* names[] = {const_cast<char*>("CLIPBOARD"),    const_cast<char*>("TARGETS"),
+                     const_cast<char*>("UTF8_STRING"),  const_cast<char*>("TEXT"),
+                     const_cast<char*>("INCR"),         const_cast<char*>("FW_GUI_PASTE"),
+                     const_cast<char*>("FW_GUI_COPIED")};
     Atom atoms[std::size(names)] = {};
     XInternAtoms(display, names, int(std::size(names)), False, atoms);
     clipboard_ = atoms[0];
@@ -74,7 +62,7 @@ void X11Clipboard::open(Display* display, ::Window window, Context& context) {
     text_ = atoms[3];
     incr_ = atoms[4];
     paste_property_ = atoms[5];
-    open_clipboards().push_back(this);
+    copied_property_ = atoms[6];
 
     Context::Current current(context);
     ImGuiIO& io = ImGui::GetIO();
@@ -89,6 +77,15 @@ void X11Clipboard::open(Display* display, ::Window window, Context& context) {
 
 void X11Clipboard::copy(std::string_view text) {
     copied_.assign(text);
+    // Another editor window of this process may paste it while this thread, the one that would
+    // answer its request, waits in that paste: the text is also left where the server hands it
+    // out, on the window itself.
+    if (copied_.size() <= max_request_bytes(display_))
+        XChangeProperty(display_, window_, copied_property_, utf8_string_, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(copied_.data()),
+                        int(copied_.size()));
+    else
+        XDeleteProperty(display_, window_, copied_property_);
     XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
     owned_ = XGetSelectionOwner(display_, clipboard_) == window_;
 }
@@ -97,11 +94,11 @@ const std::string& X11Clipboard::paste() {
     pasted_.clear();
     const ::Window owner = XGetSelectionOwner(display_, clipboard_);
     if (owner == None) return pasted_;
-    for (const X11Clipboard* ours : open_clipboards())
-        if (ours->window_ == owner) {
-            pasted_ = ours->copied_;
-            return pasted_;
-        }
+    if (owner == window_) {
+        pasted_ = copied_;
+        return pasted_;
+    }
+    if (read_copied_by_editor(owner)) return pasted_;
     // An answer to an earlier paste that gave up must not be taken for this one's.
     XEvent stale;
     while (XCheckTypedWindowEvent(display_, window_, SelectionNotify, &stale)) {
@@ -153,6 +150,23 @@ void X11Clipboard::read_answer(const XSelectionEvent& answer) {
     }
     if (data) XFree(data);
     XDeleteProperty(display_, window_, paste_property_);
+}
+
+bool X11Clipboard::read_copied_by_editor(::Window owner) {
+    X11ErrorTrap trap(display_); // the owner's window may be gone meanwhile
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const bool read =
+        XGetWindowProperty(display_, owner, copied_property_, 0, long(max_paste_bytes / 4), False,
+                           utf8_string_, &type, &format, &count, &remaining, &data) == Success;
+    const bool ours = read && !trap.failed() && type == utf8_string_ && format == 8;
+    if (ours)
+        pasted_ = well_formed_utf8(std::string_view(reinterpret_cast<const char*>(data), count));
+    if (data) XFree(data);
+    return ours;
 }
 
 bool X11Clipboard::consume(const XEvent& event) {

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace fw::gui {
 
@@ -23,7 +22,6 @@ public:
     static constexpr std::size_t max_paste_bytes = std::size_t(1) << 20;
 
     X11Clipboard() = default;
-    ~X11Clipboard();
     X11Clipboard(const X11Clipboard&) = delete;
     X11Clipboard& operator=(const X11Clipboard&) = delete;
 
@@ -42,6 +40,8 @@ public:
     bool consume(const XEvent& event);
 
 private:
+    /// Reads what an editor window copied, when `owner` is one; whether it was.
+    bool read_copied_by_editor(::Window owner);
     bool wait_for_answer(XEvent& answer);
     void read_answer(const XSelectionEvent& answer);
     void answer(const XSelectionRequestEvent& request);
@@ -55,6 +55,7 @@ private:
     Atom text_ = 0;
     Atom incr_ = 0;
     Atom paste_property_ = 0;
+    Atom copied_property_ = 0;
     bool owned_ = false;
     std::string copied_;
     std::string pasted_;
