@@ -1,0 +1,432 @@
+// Seeded random input on the editor's real X11 window under Xvfb while an audio thread runs the
+// plug-in with notes and host automation, as a user trying everything on every page would:
+// moves, clicks, double-clicks, drags with and without Shift and wheel steps, aimed mostly at
+// what the last frame painted (tabs, knobs above their labels, nodes, menus, the preset browser
+// and the save dialog); editing keys and text beyond Latin-1 typed through a remapped keycode;
+// the host's window hidden and shown, the editor closed and opened again, states loaded and
+// parameters set from outside, and presets saved into a folder of the test's own. Each seed then
+// checks what must hold whatever the input: every parameter finite and in range, node links
+// within their 28 bits, finite sound, and every saved preset readable. The sanitizer build stops
+// at the first bad access.
+//
+// QUORVIN_RANDOM_INPUT_SEEDS="first count" and QUORVIN_RANDOM_INPUT_STEPS widen a run by hand;
+// QUORVIN_RANDOM_INPUT_TRACE=1 prints each step, to find the one a crash follows.
+#include "editor/memory_slots.h"
+#include "editor/node_links.h"
+#include "editor/save_dialog.h"
+#include "framework/gui/testing/draw_inspect.h"
+#include "framework/params/state.h"
+#include "plugin/quorvin.h"
+#include "presets/preset_files.h"
+
+#include <imgui.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: it brings Xlib's macros.
+#include "presets_x11_window.h"
+
+namespace {
+
+namespace slots = quorvin::editor::slots;
+namespace x11_host = fw::gui::x11_host;
+
+constexpr int window_width = 900;
+constexpr int window_height = 580;
+// A knob stands this far above the middle of its label.
+constexpr int knob_above_label = 28;
+
+std::vector<uint32_t> seeds() {
+    uint32_t first = 1, count = 6;
+    if (const char* text = std::getenv("QUORVIN_RANDOM_INPUT_SEEDS"))
+        std::sscanf(text, "%u %u", &first, &count);
+    std::vector<uint32_t> out;
+    for (uint32_t s = first; s < first + count; ++s)
+        out.push_back(s);
+    return out;
+}
+
+int steps_per_seed() {
+    const char* text = std::getenv("QUORVIN_RANDOM_INPUT_STEPS");
+    return text ? std::atoi(text) : 60;
+}
+
+// Characters typed through the remapped keycode, as the keysyms a layout gives them.
+constexpr std::array<unsigned long, 8> foreign_keysyms = {
+    0x00e9, // é
+    0x00df, // ß
+    0x00a0, // no-break space
+    XK_EuroSign,
+    0x010065e5, // 日
+    0x0100d55c, // 한
+    0x0101f600, // an emoji, beyond the 16-bit plane
+    0x01000301, // a combining accent
+};
+
+struct Keystroke {
+    unsigned long keysym;
+    unsigned modifiers;
+};
+
+constexpr std::array<Keystroke, 24> editing_keys = {{
+    {XK_z, ControlMask},
+    {XK_y, ControlMask},
+    {XK_Z, ControlMask | ShiftMask},
+    {XK_a, ControlMask},
+    {XK_c, ControlMask},
+    {XK_x, ControlMask},
+    {XK_v, ControlMask},
+    {XK_Home, 0},
+    {XK_End, 0},
+    {XK_Delete, 0},
+    {XK_BackSpace, 0},
+    {XK_Escape, 0},
+    {XK_Tab, 0},
+    {XK_Return, 0},
+    {XK_Left, 0},
+    {XK_Right, 0},
+    {XK_Up, 0},
+    {XK_Down, 0},
+    {XK_Left, ShiftMask},
+    {XK_End, ShiftMask},
+    {XK_Home, ShiftMask},
+    {XK_BackSpace, ControlMask},
+    {XK_Tab, ShiftMask},
+    {XK_KP_Enter, 0},
+}};
+
+class RandomInputX11Test : public PresetsX11Window, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    RandomInputX11Test() : PresetsX11Window("random_input") {}
+
+    void SetUp() override {
+        PresetsX11Window::SetUp();
+        if (IsSkipped()) return;
+        plugin = std::make_unique<quorvin::Quorvin>();
+        // The editor shares the plug-in's objects, as a host's opening of it does.
+        f.params = plugin->shared_params;
+        f.viz = plugin->viz_data;
+        f.state = plugin->editor_state;
+        f.editor = plugin->editor();
+        map = plugin->param_map();
+        plugin->initialize({sample_rate, 1, block});
+        spare = x11_host::spare_keycode(display);
+        ASSERT_NE(spare, 0) << "the server's keyboard has a free keycode";
+        rng.seed(GetParam());
+        trace = std::getenv("QUORVIN_RANDOM_INPUT_TRACE") != nullptr;
+        audio = std::thread([this, seed = GetParam()] { run_audio(seed); });
+    }
+    void TearDown() override {
+        stop_audio = true;
+        if (audio.joinable()) audio.join();
+        if (spare) x11_host::map_keycode(display, spare, NoSymbol);
+        PresetsX11Window::TearDown();
+    }
+
+    // The audio thread: blocks with notes and, now and then, a parameter automated by the host.
+    void run_audio(uint32_t seed) {
+        std::minstd_rand audio_rng(seed);
+        std::array<float, block> left{}, right{};
+        fw::NoteQueue notes;
+        while (!stop_audio) {
+            if (reset_pending.exchange(false)) plugin->reset();
+            notes.clear();
+            for (uint32_t n = audio_rng() % 3; n > 0; --n) {
+                const bool on = audio_rng() % 2 == 0;
+                notes.push({on ? fw::NoteEventKind::NoteOn : fw::NoteEventKind::NoteOff,
+                            uint32_t(audio_rng() % block), uint8_t(36 + audio_rng() % 48),
+                            on ? float(audio_rng() % 100 + 1) / 100.0f : 0.0f, 0});
+            }
+            if (audio_rng() % 8 == 0) {
+                fw::Param& p = *map[audio_rng() % map.size()].param;
+                p.set_normalized(double(audio_rng() % 1001) / 1000.0);
+            }
+            for (uint32_t i = 0; i < block; ++i)
+                left[i] = right[i] = audio_rng() % 4 == 0 ? 0.1f : 0.0f;
+            fw::StereoBuffer buffer{{left.data(), right.data()}, 2, block};
+            fw::ProcessContext context{notes, {}};
+            if (audio_rng() % 2 == 0) context.transport.tempo = 60.0 + audio_rng() % 120;
+            plugin->process(buffer, context);
+            for (uint32_t i = 0; i < block; ++i)
+                if (!std::isfinite(left[i]) || !std::isfinite(right[i])) ++unfinite_samples;
+            ++blocks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    int pick(int count) { return int(rng() % uint32_t(count)); }
+    bool chance(int one_in) { return pick(one_in) == 0; }
+    void note(const std::string& what) {
+        if (trace) std::fprintf(stderr, "[seed %u step %d] %s\n", GetParam(), step, what.c_str());
+    }
+
+    // A point worth aiming at: inside a text the last frame painted, on the knob above it, on a
+    // node, or anywhere in the window.
+    WindowPoint target() {
+        const int kind = pick(10);
+        if (kind < 6) {
+            const auto runs = painted_texts();
+            if (!runs.empty()) {
+                const auto& run = runs[std::size_t(pick(int(runs.size())))];
+                const int x = int(run.bounds.min.x) + pick(std::max(1, int(run.bounds.width())));
+                const int y = int(run.bounds.center().y) - (kind < 2 ? knob_above_label : 0);
+                return clamp_to_window({x, y});
+            }
+        } else if (kind < 8) {
+            if (const auto* links = slots::node_link_state.find(memory())) {
+                const auto& rect = links->node_rects[std::size_t(pick(8))];
+                if (rect)
+                    return clamp_to_window({int((rect->min.x + rect->max.x) * 0.5f),
+                                            int((rect->min.y + rect->max.y) * 0.5f)});
+            }
+        }
+        return {pick(window_width), pick(window_height)};
+    }
+    static WindowPoint clamp_to_window(WindowPoint p) {
+        return {std::clamp(p.x, 0, window_width - 1), std::clamp(p.y, 0, window_height - 1)};
+    }
+    std::vector<fw::gui::TextRun> painted_texts() {
+        fw::gui::Context& ctx = view->session().context();
+        fw::gui::Context::Current current(ctx);
+        const ImDrawData* draw = ImGui::GetDrawData();
+        if (draw == nullptr) return {};
+        return fw::gui::read_texts(*draw, ctx.fonts());
+    }
+
+    unsigned random_shift() { return chance(3) ? ShiftMask : 0; }
+
+    void random_click() {
+        const WindowPoint at = target();
+        const unsigned button = chance(4) ? Button3 : Button1;
+        const unsigned mask = button == Button1 ? Button1Mask : Button3Mask;
+        const unsigned shift = random_shift();
+        const int clicks = chance(4) ? 2 : 1;
+        note("click " + std::to_string(clicks) + "x button " + std::to_string(button) + " at " +
+             std::to_string(at.x) + "," + std::to_string(at.y) + (shift ? " shift" : ""));
+        pointer(MotionNotify, at, Button1, shift);
+        for (int i = 0; i < clicks; ++i) {
+            pointer(ButtonPress, at, button, shift);
+            pointer(ButtonRelease, at, button, mask | shift);
+        }
+        frames(1);
+    }
+    void random_drag() {
+        const WindowPoint from = target();
+        const WindowPoint to =
+            chance(2) ? target()
+                      : clamp_to_window({from.x + pick(121) - 60, from.y + pick(121) - 60});
+        const unsigned shift = random_shift();
+        const int moves = 1 + pick(8);
+        note("drag " + std::to_string(from.x) + "," + std::to_string(from.y) + " to " +
+             std::to_string(to.x) + "," + std::to_string(to.y) + (shift ? " shift" : ""));
+        pointer(MotionNotify, from, Button1, shift);
+        pointer(ButtonPress, from, Button1, shift);
+        for (int s = 1; s <= moves; ++s)
+            pointer(MotionNotify,
+                    {from.x + (to.x - from.x) * s / moves, from.y + (to.y - from.y) * s / moves},
+                    Button1, Button1Mask | shift);
+        pointer(ButtonRelease, to, Button1, Button1Mask | shift);
+        frames(1);
+    }
+    void random_wheel() {
+        const WindowPoint at = target();
+        const unsigned button = chance(2) ? Button4 : Button5;
+        const unsigned mask = button == Button4 ? Button4Mask : Button5Mask;
+        const unsigned shift = random_shift();
+        note("wheel " + std::to_string(button) + " at " + std::to_string(at.x) + "," +
+             std::to_string(at.y));
+        pointer(MotionNotify, at, Button1, shift);
+        for (int n = 1 + pick(3); n > 0; --n) {
+            pointer(ButtonPress, at, button, shift);
+            pointer(ButtonRelease, at, button, mask | shift);
+        }
+    }
+    void random_key() {
+        const Keystroke k = editing_keys[std::size_t(pick(int(editing_keys.size())))];
+        note(std::string("key ") + XKeysymToString(KeySym(k.keysym)) + " mods " +
+             std::to_string(k.modifiers));
+        key(k.keysym, k.modifiers);
+    }
+    void random_text() {
+        std::string ascii;
+        for (int n = 1 + pick(6); n > 0; --n)
+            ascii += char(" abcXYZ019-_.,!~/\\"[pick(18)]);
+        note("type \"" + ascii + "\"");
+        type(ascii);
+        if (chance(2))
+            type_foreign(foreign_keysyms[std::size_t(pick(int(foreign_keysyms.size())))]);
+    }
+    // One key of a layout that types `keysym`, pressed on the spare keycode after switching to it.
+    void type_foreign(unsigned long keysym) {
+        note("type keysym " + std::to_string(keysym));
+        x11_host::map_keycode(display, spare, KeySym(keysym));
+        frames(1);
+        for (const int type : {KeyPress, KeyRelease}) {
+            XEvent e = x11_host::keycode_event(display, child, type, spare, random_shift());
+            x11_host::send_event(display, e);
+            XSync(display, False);
+            frames(1);
+        }
+    }
+    void hide_and_show() {
+        note("hide and show");
+        XUnmapWindow(display, parent);
+        XSync(display, False);
+        frames(1 + pick(3));
+        if (chance(2)) random_click(); // input queued while nobody sees the window
+        XMapWindow(display, parent);
+        XSync(display, False);
+        frames(2);
+    }
+    void reopen() {
+        note("close and reopen");
+        view.reset();
+        frames_closed();
+        open();
+    }
+    void frames_closed() {
+        // A host keeps processing while no editor is open.
+        std::this_thread::sleep_for(std::chrono::milliseconds(pick(20)));
+    }
+    void load_state() {
+        if (states.empty() || chance(3)) {
+            note("keep state");
+            states.push_back(fw::save_state(map, "1"));
+            return;
+        }
+        note("load state");
+        ASSERT_TRUE(
+            fw::load_state(map, states[std::size_t(pick(int(states.size())))], sample_rate));
+        plugin->state_loaded();
+        reset_pending = true;
+        frames(1);
+    }
+    void set_from_outside() {
+        const auto& entry = map[std::size_t(pick(int(map.size())))];
+        note("host sets " + entry.id);
+        entry.param->set_normalized(double(pick(1001)) / 1000.0);
+        frames(1);
+    }
+    void open_save_dialog() {
+        note("open the save dialog");
+        if (!slots::browser_open.get_or(memory(), false)) {
+            const std::string current = f.viz->get_current_preset_name();
+            if (const auto at = find(current.empty() ? "Library" : current)) click(*at);
+        }
+        if (const auto at = find("+ Save Preset")) click(*at);
+    }
+    void save() {
+        const auto* dialog =
+            memory().find<quorvin::editor::SavePresetDialogState>(slots::save_dialog_state.id);
+        if (dialog == nullptr || !dialog->open) return open_save_dialog();
+        note("save");
+        if (chance(2)) random_text();
+        if (const auto at = find("Save")) click(*at);
+    }
+
+    void random_move() { pointer(MotionNotify, target()); }
+    void idle() { frames(1 + pick(3)); }
+
+    // Each kind of step with its weight: mostly the pointer, often keys and text, now and then
+    // what a host or the window system does.
+    struct Action {
+        int weight;
+        void (RandomInputX11Test::*run)();
+    };
+    void random_step() {
+        static constexpr std::array<Action, 13> actions = {{
+            {4, &RandomInputX11Test::random_move},
+            {8, &RandomInputX11Test::random_click},
+            {5, &RandomInputX11Test::random_drag},
+            {2, &RandomInputX11Test::random_wheel},
+            {6, &RandomInputX11Test::random_key},
+            {4, &RandomInputX11Test::random_text},
+            {1, &RandomInputX11Test::hide_and_show},
+            {1, &RandomInputX11Test::reopen},
+            {2, &RandomInputX11Test::load_state},
+            {2, &RandomInputX11Test::set_from_outside},
+            {2, &RandomInputX11Test::open_save_dialog},
+            {2, &RandomInputX11Test::save},
+            {1, &RandomInputX11Test::idle},
+        }};
+        int total = 0;
+        for (const Action& a : actions)
+            total += a.weight;
+        int chosen = pick(total);
+        for (const Action& a : actions) {
+            if (chosen < a.weight) return (this->*a.run)();
+            chosen -= a.weight;
+        }
+    }
+
+    // What must hold whatever the input.
+    void expect_sound_state() {
+        for (const auto& entry : map) {
+            const fw::Param& p = *entry.param;
+            const double normalized = p.normalized();
+            const double plain = p.plain();
+            ASSERT_TRUE(std::isfinite(normalized) && std::isfinite(plain)) << entry.id;
+            EXPECT_GE(normalized, 0.0) << entry.id;
+            EXPECT_LE(normalized, 1.0) << entry.id;
+            const double low = std::min(p.normalized_to_plain(0.0), p.normalized_to_plain(1.0));
+            const double high = std::max(p.normalized_to_plain(0.0), p.normalized_to_plain(1.0));
+            EXPECT_GE(plain, low) << entry.id;
+            EXPECT_LE(plain, high) << entry.id;
+        }
+        EXPECT_EQ(uint32_t(f.params->node_links.value()) >> 28, 0u);
+        EXPECT_EQ(unfinite_samples.load(), 0);
+    }
+    void expect_saved_presets_readable() {
+        std::error_code error;
+        for (const auto& file : std::filesystem::directory_iterator(app_data / "Presets", error)) {
+            const auto preset = quorvin::presets::load_user_preset(file.path());
+            EXPECT_TRUE(preset) << file.path();
+        }
+    }
+
+    static constexpr uint32_t block = 256;
+    static constexpr float sample_rate = 48000.0f;
+
+    std::unique_ptr<quorvin::Quorvin> plugin;
+    fw::ParamMap map;
+    KeyCode spare = 0;
+    std::mt19937 rng;
+    bool trace = false;
+    int step = 0;
+    std::vector<std::string> states;
+    std::thread audio;
+    std::atomic<bool> stop_audio{false};
+    std::atomic<bool> reset_pending{false};
+    std::atomic<int> unfinite_samples{0};
+    std::atomic<long> blocks{0};
+};
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomInputX11Test, ::testing::ValuesIn(seeds()));
+
+TEST_P(RandomInputX11Test, RandomInputWhileAudioRunsKeepsTheEditorAndPluginSound) {
+    open();
+    for (step = 0; step < steps_per_seed() && !HasFatalFailure(); ++step) {
+        random_step();
+        if (!view) break;
+        expect_sound_state();
+        if (HasFailure()) break;
+    }
+    XMapWindow(display, parent);
+    XSync(display, False);
+    frames(3);
+    expect_saved_presets_readable();
+    EXPECT_GT(blocks.load(), 0) << "the audio thread ran alongside";
+}
+
+} // namespace
