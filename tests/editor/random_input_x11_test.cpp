@@ -34,6 +34,11 @@
 #include <thread>
 #include <vector>
 
+namespace {
+// Named before Xlib's macros take the word.
+constexpr fw::ParamKind switch_kind = fw::ParamKind::Bool;
+} // namespace
+
 // Last: it brings Xlib's macros.
 #include "presets_x11_window.h"
 
@@ -63,7 +68,7 @@ int steps_per_seed() {
 }
 
 // Characters typed through the remapped keycode, as the keysyms a layout gives them.
-constexpr std::array<unsigned long, 8> foreign_keysyms = {
+constexpr std::array<unsigned long, 11> foreign_keysyms = {
     0x00e9, // é
     0x00df, // ß
     0x00a0, // no-break space
@@ -72,6 +77,7 @@ constexpr std::array<unsigned long, 8> foreign_keysyms = {
     0x0100d55c, // 한
     0x0101f600, // an emoji, beyond the 16-bit plane
     0x01000301, // a combining accent
+    XK_dead_acute, XK_Multi_key, XK_F5,
 };
 
 struct Keystroke {
@@ -191,6 +197,8 @@ protected:
                                             int((rect->min.y + rect->max.y) * 0.5f)});
             }
         }
+        // Now and then past the edges, where a drag that left the window goes on.
+        if (chance(8)) return {pick(window_width + 200) - 100, pick(window_height + 200) - 100};
         return {pick(window_width), pick(window_height)};
     }
     static WindowPoint clamp_to_window(WindowPoint p) {
@@ -236,6 +244,11 @@ protected:
             pointer(MotionNotify,
                     {from.x + (to.x - from.x) * s / moves, from.y + (to.y - from.y) * s / moves},
                     Button1, Button1Mask | shift);
+        // Sometimes the button stays down into the next steps, as a hand that keeps holding.
+        if (chance(6)) {
+            note("button held");
+            return;
+        }
         pointer(ButtonRelease, to, Button1, Button1Mask | shift);
         frames(1);
     }
@@ -299,7 +312,43 @@ protected:
         // A host keeps processing while no editor is open.
         std::this_thread::sleep_for(std::chrono::milliseconds(pick(20)));
     }
+    // A saved state from an older or damaged project: whole-number values far outside their
+    // ranges (which the loader keeps as they are, for their readers to clamp) and floats at
+    // their limits.
+    std::string wild_state() {
+        std::string json = "{\"version\":\"1\",\"params\":{";
+        bool first = true;
+        for (const auto& entry : map) {
+            if (!chance(3)) continue;
+            json += std::string(first ? "" : ",") + "\"" + entry.id + "\":";
+            first = false;
+            constexpr std::array<long long, 6> wild_ints = {-1, 8, 9, 99, 2147483647, -2147483648};
+            constexpr std::array<const char*, 5> wild_floats = {"1e30", "-1e30", "0.0", "1e-40",
+                                                                "null"};
+            switch (entry.param->kind()) {
+            case fw::ParamKind::Float:
+                json += std::string("{\"f32\":") + wild_floats[std::size_t(pick(5))] + "}";
+                break;
+            case switch_kind:
+                json += chance(2) ? "{\"bool\":true}" : "{\"bool\":false}";
+                break;
+            default:
+                json += "{\"i32\":" + std::to_string(wild_ints[std::size_t(pick(6))]) + "}";
+            }
+        }
+        return json + "},\"fields\":{}}";
+    }
     void load_state() {
+        if (chance(3)) {
+            const std::string json = wild_state();
+            note("load wild state " + json);
+            ASSERT_TRUE(fw::load_state(map, json, sample_rate)) << json;
+            wild_loaded = true;
+            plugin->state_loaded();
+            reset_pending = true;
+            frames(1);
+            return;
+        }
         if (states.empty() || chance(3)) {
             note("keep state");
             states.push_back(fw::save_state(map, "1"));
@@ -379,12 +428,20 @@ protected:
             ASSERT_TRUE(std::isfinite(normalized) && std::isfinite(plain)) << entry.id;
             EXPECT_GE(normalized, 0.0) << entry.id;
             EXPECT_LE(normalized, 1.0) << entry.id;
+            // A loaded whole number may lie outside its range until something sets it; its
+            // readers clamp.
+            if (wild_loaded && p.kind() != fw::ParamKind::Float) continue;
             const double low = std::min(p.normalized_to_plain(0.0), p.normalized_to_plain(1.0));
             const double high = std::max(p.normalized_to_plain(0.0), p.normalized_to_plain(1.0));
             EXPECT_GE(plain, low) << entry.id;
             EXPECT_LE(plain, high) << entry.id;
         }
-        EXPECT_EQ(uint32_t(f.params->node_links.value()) >> 28, 0u);
+        const auto& links = f.params->node_links;
+        EXPECT_EQ(uint32_t(wild_loaded ? links.clamped_value() : links.value()) >> 28, 0u);
+        for (const auto& call : setter.calls)
+            EXPECT_TRUE(call.normalized >= 0.0 && call.normalized <= 1.0)
+                << "the editor set " << call.param->name() << " to " << call.normalized;
+        setter.calls.clear();
         EXPECT_EQ(unfinite_samples.load(), 0);
     }
     void expect_saved_presets_readable() {
@@ -403,6 +460,7 @@ protected:
     KeyCode spare = 0;
     std::mt19937 rng;
     bool trace = false;
+    bool wild_loaded = false;
     int step = 0;
     std::vector<std::string> states;
     std::thread audio;
