@@ -137,6 +137,8 @@ protected:
         stop_audio = true;
         if (audio.joinable()) audio.join();
         if (spare) x11_host::map_keycode(display, spare, NoSymbol);
+        other.view.reset();
+        if (other.parent) XDestroyWindow(display, other.parent);
         PresetsX11Window::TearDown();
     }
 
@@ -308,6 +310,28 @@ protected:
         frames_closed();
         open();
     }
+    // The input goes to the other plug-in instance's editor from now on: a second window of the
+    // process, with a clipboard, fonts and input method it shares with the first.
+    void switch_window() {
+        note("switch window");
+        swap_windows();
+        if (!view) {
+            if (!parent) parent = x11_host::map_parent_window(display, window_width, window_height);
+            open();
+        }
+    }
+    void swap_windows() {
+        std::swap(view, other.view);
+        std::swap(child, other.child);
+        std::swap(parent, other.parent);
+        std::swap(f, other.f);
+    }
+    // A host ticks every open editor, the one without input too.
+    void tick_other_window() {
+        if (!other.view) return;
+        other.view->on_fd_ready();
+        other.view->on_timer();
+    }
     void frames_closed() {
         // A host keeps processing while no editor is open.
         std::this_thread::sleep_for(std::chrono::milliseconds(pick(20)));
@@ -394,7 +418,7 @@ protected:
         void (RandomInputX11Test::*run)();
     };
     void random_step() {
-        static constexpr std::array<Action, 13> actions = {{
+        static constexpr std::array<Action, 14> actions = {{
             {4, &RandomInputX11Test::random_move},
             {8, &RandomInputX11Test::random_click},
             {5, &RandomInputX11Test::random_drag},
@@ -408,6 +432,7 @@ protected:
             {2, &RandomInputX11Test::open_save_dialog},
             {2, &RandomInputX11Test::save},
             {1, &RandomInputX11Test::idle},
+            {1, &RandomInputX11Test::switch_window},
         }};
         int total = 0;
         for (const Action& a : actions)
@@ -436,7 +461,7 @@ protected:
             EXPECT_GE(plain, low) << entry.id;
             EXPECT_LE(plain, high) << entry.id;
         }
-        const auto& links = f.params->node_links;
+        const auto& links = plugin->shared_params->node_links;
         EXPECT_EQ(uint32_t(wild_loaded ? links.clamped_value() : links.value()) >> 28, 0u);
         for (const auto& call : setter.calls)
             EXPECT_TRUE(call.normalized >= 0.0 && call.normalized <= 1.0)
@@ -461,6 +486,13 @@ protected:
     std::mt19937 rng;
     bool trace = false;
     bool wild_loaded = false;
+    // The editor that takes no input for now, swapped with the one that does.
+    struct {
+        EditorFixture f;
+        std::unique_ptr<fw::gui::EditorView> view;
+        ::Window parent = 0;
+        ::Window child = 0;
+    } other;
     int step = 0;
     std::vector<std::string> states;
     std::thread audio;
@@ -477,6 +509,7 @@ TEST_P(RandomInputX11Test, RandomInputWhileAudioRunsKeepsTheEditorAndPluginSound
     for (step = 0; step < steps_per_seed() && !HasFatalFailure(); ++step) {
         random_step();
         if (!view) break;
+        tick_other_window();
         expect_sound_state();
         if (HasFailure()) break;
     }
