@@ -332,6 +332,16 @@ protected:
         other.view->on_fd_ready();
         other.view->on_timer();
     }
+    // Some hosts destroy their window before they close the editor in it.
+    void destroy_host_window() {
+        note("host destroys its window, then closes the editor");
+        XDestroyWindow(display, parent);
+        XSync(display, False);
+        frames(1 + pick(2));
+        view.reset();
+        parent = x11_host::map_parent_window(display, window_width, window_height);
+        open();
+    }
     void frames_closed() {
         // A host keeps processing while no editor is open.
         std::this_thread::sleep_for(std::chrono::milliseconds(pick(20)));
@@ -418,7 +428,7 @@ protected:
         void (RandomInputX11Test::*run)();
     };
     void random_step() {
-        static constexpr std::array<Action, 14> actions = {{
+        static constexpr std::array<Action, 15> actions = {{
             {4, &RandomInputX11Test::random_move},
             {8, &RandomInputX11Test::random_click},
             {5, &RandomInputX11Test::random_drag},
@@ -433,6 +443,7 @@ protected:
             {2, &RandomInputX11Test::save},
             {1, &RandomInputX11Test::idle},
             {1, &RandomInputX11Test::switch_window},
+            {1, &RandomInputX11Test::destroy_host_window},
         }};
         int total = 0;
         for (const Action& a : actions)
