@@ -176,7 +176,10 @@ protected:
     int pick(int count) { return int(rng() % uint32_t(count)); }
     bool chance(int one_in) { return pick(one_in) == 0; }
     void note(const std::string& what) {
-        if (trace) std::fprintf(stderr, "[seed %u step %d] %s\n", GetParam(), step, what.c_str());
+        if (!trace) return;
+        const bool keys = view && view->session().context().wants_keyboard();
+        std::fprintf(stderr, "[seed %u step %d%s] %s\n", GetParam(), step, keys ? " keys" : "",
+                     what.c_str());
     }
 
     // A point worth aiming at: inside a text the last frame painted, on the knob above it, on a
@@ -415,7 +418,7 @@ protected:
         if (dialog == nullptr || !dialog->open) return open_save_dialog();
         note("save");
         if (chance(2)) random_text();
-        if (const auto at = find("Save")) click(*at);
+        if (const auto at = find(chance(2) ? "Save" : "Replace")) click(*at);
     }
 
     void random_move() { pointer(MotionNotify, target()); }
@@ -428,6 +431,9 @@ protected:
         void (RandomInputX11Test::*run)();
     };
     void random_step() {
+        // While a text field has the keys, most steps edit it.
+        if (view->session().context().wants_keyboard() && chance(2))
+            return chance(2) ? random_key() : random_text();
         static constexpr std::array<Action, 15> actions = {{
             {4, &RandomInputX11Test::random_move},
             {8, &RandomInputX11Test::random_click},
