@@ -247,7 +247,13 @@ struct EditorView::Impl {
         if (want_keys != keys_selected) {
             const long keys_mask = key_event_mask | keyboard.event_mask();
             XSelectInput(display, window, base_event_mask | (want_keys ? keys_mask : 0));
-            if (want_keys) XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            if (want_keys) {
+                XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            } else {
+                // A key held now is let go in the host's window, unheard here: forget every
+                // held key, or one (the Escape that ended the edit) repeats into the next edit.
+                ctx.input().push(InputEvent::focus(false));
+            }
             XSync(display, False); // keys typed next go where the host now expects them
             keys_selected = want_keys;
         }
