@@ -231,10 +231,13 @@ struct EditorView::Impl {
         }
     }
 
+    // The host may have destroyed its window, and ours with it, after this frame read its
+    // events: a request on our window then fails, and must not end the host.
     void update_platform_requests() {
         Context& ctx = session->context();
         const int cursor = ctx.mouse_cursor();
         if (cursor != shown_cursor && cursor >= 0 && cursor < ImGuiMouseCursor_COUNT) {
+            X11ErrorTrap trap(display);
             if (!cursors[cursor])
                 cursors[cursor] = XCreateFontCursor(display, x_cursor_shape(cursor));
             XDefineCursor(display, window, cursors[cursor]);
@@ -245,6 +248,7 @@ struct EditorView::Impl {
         // host's window.
         const bool want_keys = ctx.wants_keyboard();
         if (want_keys != keys_selected) {
+            X11ErrorTrap trap(display);
             const long keys_mask = key_event_mask | keyboard.event_mask();
             XSelectInput(display, window, base_event_mask | (want_keys ? keys_mask : 0));
             if (want_keys) {
