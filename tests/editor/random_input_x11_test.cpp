@@ -53,7 +53,7 @@ constexpr int window_height = 580;
 constexpr int knob_above_label = 28;
 
 std::vector<uint32_t> seeds() {
-    uint32_t first = 1, count = 6;
+    uint32_t first = 1, count = 8;
     if (const char* text = std::getenv("QUORVIN_RANDOM_INPUT_SEEDS"))
         std::sscanf(text, "%u %u", &first, &count);
     std::vector<uint32_t> out;
@@ -64,7 +64,7 @@ std::vector<uint32_t> seeds() {
 
 int steps_per_seed() {
     const char* text = std::getenv("QUORVIN_RANDOM_INPUT_STEPS");
-    return text ? std::atoi(text) : 60;
+    return text ? std::atoi(text) : 70;
 }
 
 // Characters typed through the remapped keycode, as the keysyms a layout gives them.
