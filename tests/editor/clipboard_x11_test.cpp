@@ -2,9 +2,6 @@
 // Xvfb: another program (a client of its own, answering on a thread of its own) holds the
 // CLIPBOARD selection, and the editor pastes its text with Ctrl+V and copies to it with Ctrl+C.
 // Run in the sanitizer build too.
-#include "editor/memory_slots.h"
-#include "editor/save_dialog.h"
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -15,17 +12,12 @@
 
 namespace {
 
-namespace slots = quorvin::editor::slots;
 namespace x11_host = fw::gui::x11_host;
-using quorvin::editor::SavePresetDialogState;
 
 class ClipboardX11Test : public PresetsX11Window {
 protected:
     ClipboardX11Test() : PresetsX11Window("clipboard") {}
 
-    const SavePresetDialogState& dialog() {
-        return *memory().find<SavePresetDialogState>(slots::save_dialog_state.id);
-    }
     void open_dialog() {
         open();
         click_text("Library");

@@ -2,9 +2,6 @@
 // that ends the text field's edit (Escape, Enter, a click elsewhere while it is held) leaves the
 // window selecting no keys, so the release goes up to the host's window, as the X server
 // delivers it. The editor must not keep such a key held.
-#include "editor/memory_slots.h"
-#include "editor/save_dialog.h"
-
 #include <chrono>
 #include <string>
 #include <thread>
@@ -14,17 +11,12 @@
 
 namespace {
 
-namespace slots = quorvin::editor::slots;
 namespace x11_host = fw::gui::x11_host;
-using quorvin::editor::SavePresetDialogState;
 
 class HeldKeysX11Test : public PresetsX11Window {
 protected:
     HeldKeysX11Test() : PresetsX11Window("held_keys") {}
 
-    const SavePresetDialogState& dialog() {
-        return *memory().find<SavePresetDialogState>(slots::save_dialog_state.id);
-    }
     bool wants_keys() { return view->session().context().wants_keyboard(); }
     void send_key(int type, unsigned long keysym) {
         XEvent e = x11_host::key_event(display, child, type, ' ');

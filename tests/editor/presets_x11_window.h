@@ -3,7 +3,9 @@
 // The editor in its real X11 window with a preset folder of its own, made for each test and
 // removed after it, so that saves and listings never touch the user's presets.
 
+#include "editor/memory_slots.h"
 #include "editor/preset_browser.h"
+#include "editor/save_dialog.h"
 #include "presets/presets.h"
 
 #include <filesystem>
@@ -40,6 +42,12 @@ protected:
     void click(WindowPoint at) {
         EditorX11Window::click(at);
         frames(1); // a list opened by the click shows a frame later
+    }
+
+    // The save dialog's state, there from the dialog's first opening on.
+    const quorvin::editor::SavePresetDialogState& dialog() {
+        return *memory().find<quorvin::editor::SavePresetDialogState>(
+            quorvin::editor::slots::save_dialog_state.id);
     }
 
     // The preset saved as `name` is there, and its file holds the name exactly.

@@ -16,15 +16,11 @@
 namespace {
 
 namespace slots = quorvin::editor::slots;
-using quorvin::editor::SavePresetDialogState;
 
 class SaveDialogX11Test : public PresetsX11Window {
 protected:
     SaveDialogX11Test() : PresetsX11Window("save_dialog") {}
 
-    const SavePresetDialogState& dialog() {
-        return *memory().find<SavePresetDialogState>(slots::save_dialog_state.id);
-    }
     void open_dialog() {
         if (!slots::browser_open.get_or(memory(), false)) click_text(selector_text());
         click_text("+ Save Preset");
