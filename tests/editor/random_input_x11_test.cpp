@@ -2,12 +2,15 @@
 // plug-in with notes and host automation, as a user trying everything on every page would:
 // moves, clicks, double-clicks, drags with and without Shift and wheel steps, aimed mostly at
 // what the last frame painted (tabs, knobs above their labels, nodes, menus, the preset browser
-// and the save dialog); editing keys and text beyond Latin-1 typed through a remapped keycode;
-// the host's window hidden and shown, the editor closed and opened again, states loaded and
-// parameters set from outside, and presets saved into a folder of the test's own. Each seed then
-// checks what must hold whatever the input: every parameter finite and in range, node links
-// within their 28 bits, finite sound, and every saved preset readable. The sanitizer build stops
-// at the first bad access.
+// and the save dialog), some past the window's edges or with the button kept down; editing keys
+// and text beyond Latin-1 typed through a remapped keycode; the host's window hidden and shown or
+// destroyed before the editor is closed, the editor closed and opened again, a second instance's
+// editor taking the input in turn, saved and damaged states loaded and parameters set from
+// outside, and presets saved into a folder of the test's own. After every step it checks what
+// must hold whatever the input: every parameter finite and in range, node links within their 28
+// bits, every value the editor sets in range, finite sound; and at the end every saved preset
+// readable. The sanitizer build stops at the first bad access, Xlib's default handler at the
+// first X error nothing trapped.
 //
 // QUORVIN_RANDOM_INPUT_SEEDS="first count" and QUORVIN_RANDOM_INPUT_STEPS widen a run by hand;
 // QUORVIN_RANDOM_INPUT_TRACE=1 prints each step, to find the one a crash follows.
