@@ -97,6 +97,8 @@ void InputQueue::apply(ImGuiIO& io) {
             break;
         case InputEvent::Kind::Focus:
             io.AddFocusEvent(e.down);
+            // Keys held now are let go where we do not hear them.
+            if (!e.down) redo_held_ = false;
             break;
         }
     }

@@ -136,6 +136,16 @@ TEST(GuiInput, CtrlShiftZRedoesInATextField) {
     h.key(Key::Z, false);
     h.run_frame();
     EXPECT_TRUE(shift_seen);
+
+    // The window loses the keys with Z held: Z's release goes elsewhere, and Shift counts again.
+    h.key(Key::Z, true);
+    h.run_frame();
+    ASSERT_FALSE(shift_seen);
+    h.context().input().push(InputEvent::focus(false));
+    h.run_frame();
+    h.set_modifiers({.shift = true});
+    h.run_frame();
+    EXPECT_TRUE(shift_seen);
 }
 
 } // namespace
