@@ -53,6 +53,15 @@ void RunLoop::run_for(std::chrono::milliseconds duration) {
     }
 }
 
+void RunLoop::run_for_at_least(std::chrono::milliseconds duration, uint64_t ticks,
+                               std::chrono::milliseconds longest) {
+    const uint64_t before = fired_;
+    const Clock::time_point give_up = Clock::now() + longest;
+    run_for(duration);
+    while (fired_ - before < ticks && !timers_.empty() && Clock::now() < give_up)
+        run_for(std::chrono::milliseconds(1));
+}
+
 void RunLoop::dispatch_ready_fds(std::chrono::milliseconds wait) {
 #if defined(_WIN32)
     std::this_thread::sleep_for(wait);
@@ -91,6 +100,7 @@ void RunLoop::fire_due_timers() {
         it->due += it->period;
         if (it->due <= now) it->due = now + it->period;
         const TimerCallback fire = it->fire;
+        ++fired_;
         fire(id);
     }
 }

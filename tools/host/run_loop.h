@@ -29,6 +29,10 @@ public:
 
     // Dispatches for `duration`: waits for watched fds until the next timer is due, then fires it.
     void run_for(std::chrono::milliseconds duration);
+    // Dispatches for `duration` and on until timers have fired `ticks` times since the call, or
+    // until `longest` has passed: on a busy machine one tick can take longer than `duration`.
+    void run_for_at_least(std::chrono::milliseconds duration, uint64_t ticks,
+                          std::chrono::milliseconds longest);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -49,6 +53,7 @@ private:
     std::vector<Timer> timers_;
     std::vector<Watch> fds_;
     uint32_t next_id_ = 1;
+    uint64_t fired_ = 0; // timer callbacks run so far
 };
 
 } // namespace quorvin::host

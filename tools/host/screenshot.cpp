@@ -14,6 +14,12 @@ namespace {
 
 namespace x11_host = fw::gui::x11_host;
 
+// The editor runs `time` and at least a few frames before a picture is taken: on a busy machine
+// one frame can take longer than that, and a window shows its content from its second frame.
+void settle(RunLoop& loop, std::chrono::milliseconds time) {
+    loop.run_for_at_least(time, 4, std::chrono::seconds(10));
+}
+
 // Events as the X server delivers them to the editor's window. Keys reach it only while it
 // selects them, as a real keyboard's do while it holds the focus.
 struct EventSender {
@@ -59,7 +65,7 @@ bool write_editor_screenshot(PluginInstance& instance, const std::string& png_pa
     RunLoop loop;
     bool ok = false;
     if (auto editor = open_editor_timed(instance, loop, make_parent, report, error)) {
-        loop.run_for(run_time);
+        settle(loop, run_time);
         ok = true;
         EventSender events{display, x11_host::first_child(display, parent), loop};
         for (const ScreenshotStep& step : steps) {
@@ -74,7 +80,7 @@ bool write_editor_screenshot(PluginInstance& instance, const std::string& png_pa
                 loop.run_for(step.time);
                 break;
             case ScreenshotStep::Kind::Shot:
-                loop.run_for(std::chrono::milliseconds(100));
+                settle(loop, std::chrono::milliseconds(100));
                 XSync(display, False);
                 ok = ok && write_rgb_png(
                                step.text, report.width, report.height,
@@ -82,7 +88,7 @@ bool write_editor_screenshot(PluginInstance& instance, const std::string& png_pa
                                error);
                 break;
             }
-            loop.run_for(std::chrono::milliseconds(60));
+            settle(loop, std::chrono::milliseconds(60));
         }
         XSync(display, False);
         ok = ok && write_rgb_png(
